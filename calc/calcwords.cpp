@@ -37,6 +37,14 @@ const WordTable& calcWords()
             "%1 lines are longer than %2 bytes (the first is line %3): no call, not filed."),
         row("@cUnpriced", "Az újraárazás %1 hívást nem tudott beárazni: nincs rájuk díjtábla (0 Ft, „?” körzet).",
             "The re-pricing could not price %1 calls: no tariff applies to them (0, area \"?\")."),
+        row("@cNoWorkTable", "A munkatábla nem hozható létre: %1", "The work table could not be created: %1"),
+        row("@cDoubledCurrent",
+            "%1: a(z) \"%2\" kódnak több aktuális változata van (a tábla szabálya nélkül írták be); a hívásai a "
+            "tábla sorrendjében első aktuális változatot kapják, amelyet az ablaka is elsőként mutat. A többit "
+            "javítsa vagy törölje az ablakában.",
+            "%1: the code \"%2\" has more than one current version (written past the table's rule); its calls take "
+            "the first current version in table order, the one its window shows first. Correct or delete the others "
+            "in its window."),
         row("@cSiteBusy", "A telephely hívásait épp egy másik program árazza; most semmi sem lett feldolgozva.",
             "The calls of this site are being priced by another program; nothing was filed now."),
         row("@cRepricing",

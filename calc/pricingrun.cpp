@@ -174,6 +174,13 @@ void PricingRunner::open()
     }
     tariffs_.load(*sharedDb_);
     master_.load(*siteDb_);
+    for (const SiteMaster::DoubledUnit& d : master_.doubledCurrent()) {
+        std::string text = calcWords().text("@cDoubledCurrent", lang_);
+        text.replace(text.find("%1"), 2, d.table);
+        text.replace(text.find("%2"), 2, d.code);
+        log("(CalcForm) " + text);
+        eventLog_.push_back("CalcForm/" + text);
+    }
     siteNode_ = numberOr(settings_.site.nod, -1);
 
     kodCtx_.tariffs = &tariffs_;

@@ -32,6 +32,23 @@ void orderVersions(Map& map)
         });
 }
 
+// The codes of the map with more than one current version, in code order.
+template <class Map>
+void noteDoubled(const Map& map, const char* table, std::vector<SiteMaster::DoubledUnit>& out)
+{
+    std::vector<std::string> codes;
+    for (const auto& [key, rows] : map) {
+        const auto current = std::count_if(rows.begin(), rows.end(), [](const auto& r) {
+            return r.valid.value_or(kCurrentVersion) == kCurrentVersion;
+        });
+        if (current > 1)
+            codes.push_back(key);
+    }
+    std::sort(codes.begin(), codes.end());
+    for (std::string& code : codes)
+        out.push_back({table, std::move(code)});
+}
+
 template <class Row>
 const Row* versionAt(const std::vector<Row>& rows, const Date& date)
 {
@@ -94,6 +111,9 @@ void SiteMaster::load(Database& db)
     orderVersions(trunkPorts_);
     orderVersions(extensions_);
     orderVersions(pins_);
+    noteDoubled(extensions_, "mellek.dbf", doubled_);
+    noteDoubled(pins_, "pinkod.dbf", doubled_);
+    noteDoubled(trunkPorts_, "pabx4.dbf", doubled_);
     customers_.load(db);
 }
 

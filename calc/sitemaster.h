@@ -104,6 +104,15 @@ public:
 
     CustomerRegister& customers() { return customers_; }
 
+    // The units that hold more than one current version (an outside tool wrote one past the
+    // table's rule), by table and code in code order: their calls take the first current version
+    // in table order, the one their windows show first.
+    struct DoubledUnit {
+        std::string table;
+        std::string code;
+    };
+    const std::vector<DoubledUnit>& doubledCurrent() const { return doubled_; }
+
     // Every write decided on, in order: registrations first, then the last-call dates.
     PendingWrites writes() const;
 
@@ -128,6 +137,7 @@ private:
         bool guarded = false;
     };
     StringMap<LastCall> lastCalls_;
+    std::vector<DoubledUnit> doubled_;
 };
 
 }  // namespace klv::calc

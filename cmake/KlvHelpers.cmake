@@ -1,6 +1,8 @@
 # klv_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI] [TIMEOUT <s>])
 # One GoogleTest executable, one CTest entry, linked with the shared test support. GUI tests run
-# on Qt's offscreen platform.
+# on Qt's offscreen platform. A test whose sources read what the fonts decide (a text's width: cut
+# texts, font metrics, a size hint, an elided text; a page a printer or a PDF writer laid out; the
+# pixels of a picture) carries the label "fonts": CI runs those again under a fresh machine's fonts.
 function(klv_add_test name)
   cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -19,6 +21,16 @@ function(klv_add_test name)
     KLV_BIN_DIR="${KLV_BIN_DIR}"
     KLV_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/tests")
   add_test(NAME ${name} COMMAND ${name})
+  foreach(source IN LISTS T_SOURCES)
+    get_filename_component(path "${source}" ABSOLUTE)
+    if(EXISTS "${path}")
+      file(READ "${path}" text)
+      if(text MATCHES "cuttexts\\.h|QFontMetrics|fontMetrics|sizeHint|elided|QPrinter|QPdfWriter|pdftotext|QImage|\\.grab\\(")
+        set_tests_properties(${name} PROPERTIES LABELS fonts)
+        break()
+      endif()
+    endif()
+  endforeach()
   set(env "QT_QPA_PLATFORM=offscreen;KLV_TEST_MODE=1")
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <stdexcept>
 
 namespace klv::testing {
@@ -98,6 +99,14 @@ void LockHolder::stop()
         while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
     }
     pid_ = -1;
+}
+
+std::string lockHolderText(pid_t pid)
+{
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return " (" + name + ", " + std::to_string(pid) + ")";
 }
 
 }  // namespace klv::testing

@@ -16,6 +16,8 @@ public:
     LockHolder(const LockHolder&) = delete;
     LockHolder& operator=(const LockHolder&) = delete;
 
+    pid_t pid() const { return pid_; }
+
 private:
     // Lets the child go and reaps it.
     void stop();
@@ -23,5 +25,9 @@ private:
     pid_t pid_ = -1;
     int release_ = -1;  // the test's end of the pipe the child waits on
 };
+
+// " (name, id)": the process holding a lock as the programs name it (its command's name and its
+// id), after the file.
+std::string lockHolderText(pid_t pid);
 
 }  // namespace klv::testing

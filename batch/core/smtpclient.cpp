@@ -241,7 +241,8 @@ void SmtpClient::onReadyRead()
             const auto* eol = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
             const size_t take = static_cast<size_t>((eol ? eol : end) - at);
             if (buffer_.size() + take > kMostReplyLineBytes) {
-                protocolFailure("a reply line longer than " + std::to_string(kMostReplyLineBytes) + " bytes");
+                protocolFailure("a kiszolgáló válaszának egy sora hosszabb " + std::to_string(kMostReplyLineBytes)
+                                + " bájtnál");
                 return;
             }
             buffer_.append(at, take);
@@ -261,7 +262,7 @@ void SmtpClient::onReadyRead()
 bool SmtpClient::takeLine(std::string line)
 {
     if (replyLines_.size() >= kMostReplyLines) {
-        protocolFailure("a reply of more than " + std::to_string(kMostReplyLines) + " lines");
+        protocolFailure("a kiszolgáló válasza több mint " + std::to_string(kMostReplyLines) + " sorból áll");
         return false;
     }
     const bool more = line.size() >= 4 && line[3] == '-';

@@ -2,6 +2,7 @@
 // 0 after a run that worked, 1 after a run that met a data folder it could not use (corrupt,
 // locked by another program, read-only, on a full disk), with the reason in its log.
 #include "batch/tests/batchtestkit.h"
+#include "platform/store/dberror.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -148,7 +149,9 @@ TEST(CloseAfterExitCode, OneWhenAnotherProgramHoldsTheDataFolderLocked)
     ASSERT_TRUE(holder.waitForReadyRead(30000)) << "the lock holder did not start";
     ASSERT_EQ(holder.readLine().trimmed(), "LOCKED");
     EXPECT_EQ(i.run(), 1) << i.log();
-    EXPECT_NE(i.log().find("database is locked"), std::string::npos) << i.log();
+    // In the program's language, with the program that holds the store.
+    EXPECT_NE(i.log().find(klv::storeLockedWords()), std::string::npos) << i.log();
+    EXPECT_NE(i.log().find("(python3, " + std::to_string(holder.processId()) + ")"), std::string::npos) << i.log();
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForFinished(30000));
     EXPECT_EQ(i.status(), "0");

@@ -497,8 +497,8 @@ TEST_F(SessionTest, AServerThatSendsWithoutEndCostsNeitherMemoryNorTime)
         const char* mode;
         const char* said;  // in the log
     } cases[] = {
-        {"endless-ehlo", "a reply of more than 1000 lines"},
-        {"no-line-end", "a reply line longer than 2048 bytes"},
+        {"endless-ehlo", "a kiszolgáló válasza több mint 1000 sorból áll"},
+        {"no-line-end", "a kiszolgáló válaszának egy sora hosszabb 2048 bájtnál"},
         {"greet-flood", ""},
     };
     for (const auto& c : cases) {

@@ -61,7 +61,7 @@ public:
         CHKDB_MUNKA(s_.siteFolder.c_str(), table_.c_str(), false);
         Database site(s_.siteFolder);
         if (!site.tableExists(table_))
-            throw std::runtime_error("The work table could not be created: " + table_);
+            throw std::runtime_error(ReplaceAllStr(calcWords().text("@cNoWorkTable", s_.language), "%1", table_));
     }
     ~PrivateWorkTable()
     {

@@ -244,6 +244,23 @@ TEST_F(CalcFixture, ACallIsFiledUnderTheOneVersionThatCoversItsDay)
         << "the look-alikes are no extension 100";
 }
 
+// A code's second current version, let in by an outside tool with the table's rules off: the run
+// names it in klvcalc.log and the event log, and prices its calls by the first current version in
+// table order, the one the windows show first.
+TEST_F(CalcFixture, ACodesSecondCurrentVersionIsNamedAndItsCallsTakeTheFirst)
+{
+    execAsOlderSite(site, "mellek.dbf",
+                    "INSERT INTO \"mellek.dbf\" (Mellek, Nev, Csoport, ImpDij, Valid) VALUES ('100', 'Második', "
+                    "'UZE', 0, NULL)");
+    addWork(Call{});
+    ASSERT_TRUE(price());
+    EXPECT_THAT(rows(dat(), "SELECT EXTCLASS, N_VAL > 0 FROM \"TO240300.dbf\""), ElementsAre(ElementsAre("KK1", "1")))
+        << "the first current version's cost centre and price multiplier, not the second's 0";
+    const std::string named = "mellek.dbf: a(z) \"100\" kódnak több aktuális változata van";
+    EXPECT_THAT(calcLog(), ::testing::Contains(HasSubstr(named)));
+    EXPECT_THAT(rows(shared, "SELECT EVT FROM \"log.db\""), ::testing::Contains(ElementsAre(HasSubstr(named))));
+}
+
 TEST_F(CalcFixture, SpecialCalls)
 {
     Call badStart;

@@ -205,8 +205,12 @@ std::vector<std::string> updateTable(Database& db, const std::string& table, con
 
 std::vector<std::string> checkTable(Database& db, const std::string& table, const TableDef& def, const CheckArgs& args)
 {
-    if (db.tableExists(table))
-        return updateTable(db, table, def, args);
+    if (db.tableExists(table)) {
+        // Rules made again name what breaks them; else the rows an outside tool let in past them
+        // that pricing meets: a code's second current version.
+        std::vector<std::string> breaking = updateTable(db, table, def, args);
+        return breaking.empty() ? doubledCurrentVersions(db, table, def) : breaking;
+    }
     createTable(db, table, def, args);
     return {};
 }

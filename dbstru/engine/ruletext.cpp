@@ -12,14 +12,16 @@ namespace klv::dbstru {
 namespace {
 
 // "text form": row 0 the character sets (b: every blank character, for TRIM; h and s: GLOB
-// patterns of a text holding a control character, or a special space), rows 1 to 255 the
-// positions of a name's characters. "text fold": each character whose compare form is another,
-// c, with that form, f.
+// patterns of a text holding a control character, or a special space; k of one holding a
+// compatibility character; l, g and c of one holding a Latin, a Greek or a Cyrillic letter), rows
+// 1 to 255 the positions of a text's characters. "text fold": each character whose compare form
+// is another, c, with that form, f.
 constexpr const char* kForm = "\"text form\"";
 constexpr const char* kFold = "\"text fold\"";
 constexpr int kPositions = 255;
 
-const std::string kFormSql = "CREATE TABLE \"text form\" (n INTEGER PRIMARY KEY, b TEXT, h TEXT, s TEXT)";
+const std::string kFormSql =
+    "CREATE TABLE \"text form\" (n INTEGER PRIMARY KEY, b TEXT, h TEXT, s TEXT, k TEXT, l TEXT, g TEXT, c TEXT)";
 const std::string kFoldSql = "CREATE TABLE \"text fold\" (c TEXT PRIMARY KEY, f TEXT NOT NULL)";
 
 // The letters beyond ASCII that the program's languages write: Latin-1's and the Hungarian
@@ -153,15 +155,19 @@ bool ruleTextCurrent(Database& db)
     for (const Trigger& t : readOnlyTriggers())
         if (schemaSql(db, "trigger", t.name) != t.sql)
             return false;
-    Statement form = db.prepare("SELECT (SELECT count(*) FROM " + std::string(kForm) + "), (SELECT max(n) FROM " + kForm
-                                + "), b IS " + charsSql(blankChars()) + " AND h IS " + holdsSql(controlChars())
-                                + " AND s IS " + holdsSql(specialSpaces()) + " FROM " + kForm + " WHERE n = 0");
+    Statement form = db.prepare(
+        "SELECT (SELECT count(*) FROM " + std::string(kForm) + "), (SELECT max(n) FROM " + kForm + "), b IS "
+        + charsSql(blankChars()) + " AND h IS " + holdsSql(controlChars()) + " AND s IS " + holdsSql(specialSpaces())
+        + " AND k IS " + holdsSql(compatibilityChars()) + " AND l IS " + holdsSql(latinChars()) + " AND g IS "
+        + holdsSql(greekChars()) + " AND c IS " + holdsSql(cyrillicChars()) + " FROM " + kForm + " WHERE n = 0");
     if (!form.next() || form.field(0).integer() != kPositions + 1 || form.field(1).integer() != kPositions
         || !form.field(2).boolean())
         return false;
     // Every position from 1 to the last, and nothing else in their rows.
-    Statement positions = db.prepare("SELECT count(*) FROM " + std::string(kForm) + " WHERE n BETWEEN 1 AND "
-                                     + std::to_string(kPositions) + " AND b IS NULL AND h IS NULL AND s IS NULL");
+    Statement positions =
+        db.prepare("SELECT count(*) FROM " + std::string(kForm) + " WHERE n BETWEEN 1 AND " + std::to_string(kPositions)
+                   + " AND b IS NULL AND h IS NULL AND s IS NULL AND k IS NULL AND l IS NULL AND g IS "
+                     "NULL AND c IS NULL");
     if (!positions.next() || positions.field(0).integer() != kPositions)
         return false;
     // Row for row, in the order written: every row one character and its form, their texts in a row
@@ -178,7 +184,8 @@ void makeRuleText(Database& db)
     db.exec("DROP TABLE IF EXISTS " + std::string(kForm) + "; DROP TABLE IF EXISTS " + kFold);
     db.exec(kFormSql);
     db.exec("INSERT INTO " + std::string(kForm) + " VALUES (0, " + charsSql(blankChars()) + ", "
-            + holdsSql(controlChars()) + ", " + holdsSql(specialSpaces()) + ")");
+            + holdsSql(controlChars()) + ", " + holdsSql(specialSpaces()) + ", " + holdsSql(compatibilityChars()) + ", "
+            + holdsSql(latinChars()) + ", " + holdsSql(greekChars()) + ", " + holdsSql(cyrillicChars()) + ")");
     std::string positions;
     for (int n = 1; n <= kPositions; ++n)
         positions += (n > 1 ? ", (" : "(") + std::to_string(n) + ")";
@@ -202,6 +209,21 @@ std::string oddTextSql(const std::string& v, TextKind kind)
     return "(" + v + " GLOB '" + (kind == TextKind::Code ? code : name) + "' OR " + holdsNulSql(v) + ")";
 }
 
+std::string plainMisreadSql(const std::string& v)
+{
+    // The plain letters beyond ASCII take two bytes, the first C3 or C5: without those first
+    // bytes, a plain name has as many bytes as characters. An overlong form has more.
+    return "length(" + v + ")<>length(CAST(replace(replace(" + v + ",x'C3',''),x'C5','') AS BLOB))";
+}
+
+std::string malformedSql(const std::string& v)
+{
+    // Each character as SQLite reads it, written again: a byte that is no part of a well-formed
+    // character reads as another character, or as U+FFFD, whose bytes are others.
+    return "EXISTS(SELECT 1 FROM " + std::string(kForm) + " m WHERE m.n BETWEEN 1 AND length(" + v
+        + ") AND CAST(substr(" + v + ",m.n,1) AS BLOB)<>CAST(char(unicode(substr(" + v + ",m.n,1))) AS BLOB))";
+}
+
 std::string holdsNulSql(const std::string& v) { return "instr(CAST(" + v + " AS BLOB),x'00')>0"; }
 
 // One subquery rather than one a set: each costs a trigger its cursor and registers on every
@@ -212,8 +234,14 @@ std::string withFormSetsSql(const std::string& checks)
 }
 
 std::string blankSetSql() { return "f.b"; }
+std::string blankSetValueSql() { return formSet("b"); }
 std::string controlPatternSql() { return "f.h"; }
 std::string specialSpacePatternSql() { return "f.s"; }
+std::string compatibilityPatternSql() { return "f.k"; }
+std::string scriptsMixedSql(const std::string& v)
+{
+    return "((" + v + " GLOB f.l)+(" + v + " GLOB f.g)+(" + v + " GLOB f.c))>1";
+}
 
 std::string comparedNameSql(const std::string& v)
 {

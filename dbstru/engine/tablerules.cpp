@@ -148,6 +148,19 @@ bool hasAll(const std::vector<std::string>& present, const std::vector<std::stri
     return true;
 }
 
+// The check of a rule that reads these columns, its SQL yet to be given.
+Check checkOf(const TableRule& rule, std::vector<std::string> reads)
+{
+    return Check{.key = rule.key,
+                 .column = rule.column,
+                 .detail = {},
+                 .breaks = {},
+                 .reads = std::move(reads),
+                 .names = {},
+                 .form = {},
+                 .widths = {}};
+}
+
 std::vector<Check> checksOf(Database& db, const std::string& table, const TableDef& def)
 {
     std::vector<Check> out;
@@ -184,10 +197,13 @@ std::vector<Check> checksOf(Database& db, const std::string& table, const TableD
         out.push_back(std::move(c));
     }
     // The columns that hold codes: their texts are plain without a space.
-    std::set<std::string> codes;
-    for (const TableRule& rule : def.rules)
+    std::set<std::string> codes, names;
+    for (const TableRule& rule : def.rules) {
         if (rule.kind == Kind::CodeForm)
             codes.insert(asciiLowered(rule.column));
+        if (rule.kind == Kind::NameForm)
+            names.insert(asciiLowered(rule.column));
+    }
     for (const TableRule& rule : def.rules) {
         if (rule.kind == Kind::WidthsOnly)
             continue;
@@ -197,14 +213,7 @@ std::vector<Check> checksOf(Database& db, const std::string& table, const TableD
         reads.insert(reads.end(), rule.whereColumns.begin(), rule.whereColumns.end());
         if (!hasAll(present, reads))
             continue;  // an older layout the upgrade could not bring up to date
-        Check c{.key = rule.key,
-                .column = rule.column,
-                .detail = {},
-                .breaks = {},
-                .reads = reads,
-                .names = {},
-                .form = {},
-                .widths = {}};
+        Check c = checkOf(rule, reads);
         const std::string name = rule.column;
         const std::string value = rule.value;
         const TextKind kind = codes.count(asciiLowered(name)) ? TextKind::Code : TextKind::Name;
@@ -233,26 +242,40 @@ std::vector<Check> checksOf(Database& db, const std::string& table, const TableD
                 });
             break;
         case Kind::CodeForm: {
-            // A control character anywhere, or a special space inside it; then a blank at an end.
-            Check blanks = c;
+            // A control character anywhere (or a byte that is no part of a character), or a special
+            // space inside it; then a blank at an end; then a compatibility character; then letters
+            // of two scripts that look alike.
+            Check blanks = c, compatibility = c, scripts = c;
             textForm(
                 c,
                 [b](const std::string& v) {
-                    return v + " GLOB " + controlPatternSql() + " OR " + holdsNulSql(v) + " OR " + v + " GLOB "
-                        + specialSpacePatternSql() + " AND " + v + "=TRIM(" + v + "," + b + ")";
+                    return v + " GLOB " + controlPatternSql() + " OR " + holdsNulSql(v) + " OR " + malformedSql(v)
+                        + " OR " + v + " GLOB " + specialSpacePatternSql() + " AND " + v + "=TRIM(" + v + "," + b + ")";
                 },
                 never);
             blanks.key = "@cCodeBlanks";
             textForm(
                 blanks, [b](const std::string& v) { return v + "<>TRIM(" + v + "," + b + ")"; }, never);
+            compatibility.key = "@cCodeCompat";
+            textForm(
+                compatibility, [](const std::string& v) { return v + " GLOB " + compatibilityPatternSql(); }, never);
+            scripts.key = "@cCodeScripts";
+            textForm(
+                scripts, [](const std::string& v) { return scriptsMixedSql(v); }, never);
             out.push_back(std::move(c));
             out.push_back(std::move(blanks));
+            out.push_back(std::move(compatibility));
+            out.push_back(std::move(scripts));
             continue;
         }
         case Kind::NameForm:
+            // A plain name may hold an overlong form of its letters (codes: of none).
             textForm(
-                c, [](const std::string& v) { return v + " GLOB " + controlPatternSql() + " OR " + holdsNulSql(v); },
-                never);
+                c,
+                [](const std::string& v) {
+                    return v + " GLOB " + controlPatternSql() + " OR " + holdsNulSql(v) + " OR " + malformedSql(v);
+                },
+                [](const std::string& v) { return plainMisreadSql(v); });
             break;
         case Kind::ValidDate:
             c.breaks = [name](const std::string& r, const std::string&, bool) {
@@ -288,10 +311,17 @@ std::vector<Check> checksOf(Database& db, const std::string& table, const TableD
                 };
                 break;
             }
-            c.breaks = [table, rule](const std::string& r, const std::string& self, bool) {
+            // A name is compared without the blanks around it, as the stores compare it; a code, which
+            // has none, to the letter through its index.
+            c.breaks = [table, rule, isName = names.count(asciiLowered(rule.column)) > 0](
+                           const std::string& r, const std::string& self, bool) {
                 std::string match;
                 const auto add = [&match](const std::string& term) { match += (match.empty() ? "" : " AND ") + term; };
-                add(column("o", rule.column) + " IS " + column(r, rule.column));
+                if (isName)
+                    add("TRIM(" + column("o", rule.column) + "," + blankSetValueSql() + ") IS TRIM("
+                        + column(r, rule.column) + "," + blankSetValueSql() + ")");
+                else
+                    add(column("o", rule.column) + " IS " + column(r, rule.column));
                 for (const std::string& s : rule.same)
                     add(column("o", s) + " IS " + column(r, s));
                 for (const std::string& d : rule.differ)
@@ -581,6 +611,32 @@ std::vector<std::string> rowsBreaking(Database& db, const std::string& table, co
 }
 
 }  // namespace
+
+std::vector<std::string> doubledCurrentVersions(Database& db, const std::string& table, const TableDef& def)
+{
+    std::vector<std::string> lines;
+    const std::vector<std::string> present = tableColumns(db, table);
+    for (const TableRule& rule : def.rules) {
+        if (rule.kind != Kind::Unique || rule.anyCase || rule.where.empty() || !rule.same.empty()
+            || !rule.differ.empty())
+            continue;
+        std::vector<std::string> reads{rule.column};
+        reads.insert(reads.end(), rule.whereColumns.begin(), rule.whereColumns.end());
+        if (!hasAll(present, reads))
+            continue;
+        const RowNaming n = rowNaming(db, table, def, checkOf(rule, reads));
+        const std::string key = quoteIdent(rule.column);
+        // The codes first, through the index of the code; then their rows, as their windows show them.
+        Statement st = db.prepare("SELECT " + n.columns.substr(2) + " FROM " + quoteIdent(table) + " r WHERE "
+                                  + replaceAll(rule.where, "{R}", "r") + " AND r." + key + " IN (SELECT o." + key
+                                  + " FROM " + quoteIdent(table) + " o WHERE " + replaceAll(rule.where, "{R}", "o")
+                                  + " GROUP BY o." + key + " HAVING count(*) > 1) ORDER BY r." + key + ", r.rowid");
+        const std::string words = ": " + tableRuleWords(rule.key);
+        while (st.next())
+            lines.push_back(namedRow(st, n) + words);
+    }
+    return lines;
+}
 
 bool rulesDue(Database& db, const std::string& table, const TableDef& def)
 {

@@ -47,6 +47,11 @@ bool rulesDue(Database& db, const std::string& table, const TableDef& def);
 // returned.
 std::vector<std::string> keepRules(Database& db, const std::string& table, const TableDef& def);
 
+// The rows of the table that hold a second current version of their code (an outside tool wrote
+// it with the table's rules off): each named as keepRules names a row, every time the table is
+// checked, as long as they are there.
+std::vector<std::string> doubledCurrentVersions(Database& db, const std::string& table, const TableDef& def);
+
 // Makes again the keys of names of the table that are missing or other than made here (an
 // outside tool dropped or unguarded them), before the check writes to the table: the rules'
 // triggers read them.

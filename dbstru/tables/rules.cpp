@@ -25,8 +25,10 @@ void chkRules(const std::string& path)
                 dropRulesOf(*db, r.table);
                 return;
             }
-            if (!rulesDue(*db, r.table, *r.def))
+            if (!rulesDue(*db, r.table, *r.def)) {
+                breaking = doubledCurrentVersions(*db, r.table, *r.def);
                 return;
+            }
             Transaction tx(*db);
             breaking = keepRules(*db, r.table, *r.def);
             tx.commit();

@@ -56,7 +56,7 @@ const TableDef& mellekDef()
         .indexes = {{"mellek", {"Mellek"}}, {"csoport", {"Csoport"}}},
         .upgrades = {nodeStep(), workingTimeStep()},
         .rules = {notBlank("Mellek", "@cCodeEmpty"), codeForm("Mellek"), validDate("Valid"),
-                  oneCurrentVersion("Mellek", "Valid", "@cCodeExists")},
+                  oneCurrentVersion("Mellek", "Valid", "@cCodeExists"), nameForm("Nev")},
         .shownBy = {"Mellek", "Nev"},
     };
     return def;
@@ -147,7 +147,7 @@ const TableDef& pinDef()
         .upgrades = {{.column = "Valid", .add = {{"Valid", "DATE"}}}, nodeStep(), workingTimeStep()},
         .upkeep = {{"Valid", kCurrentVersion}},
         .rules = {notBlank("Kod", "@cCodeEmpty"), codeForm("Kod"), validDate("Valid"),
-                  oneCurrentVersion("Kod", "Valid", "@cCodeExists")},
+                  oneCurrentVersion("Kod", "Valid", "@cCodeExists"), nameForm("Nev")},
         .shownBy = {"Kod", "Nev"},
     };
     return def;

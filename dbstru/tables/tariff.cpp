@@ -74,13 +74,15 @@ const TableDef& tariffDef()
         .columns = tariffColumns(),
         .key = {"Szolg_ID", "Pr_ID", "VALID"},
         .upgrades = {{.due = tariffLayoutOld, .run = rebuildTariff}},
-        // The ID names one tariff of a package, whatever the version.
-        .rules = {{.kind = TableRule::Kind::Unique,
+        // The ID names one tariff of a package, whatever the version; its name is a name.
+        .rules = {codeForm("ID"),
+                  {.kind = TableRule::Kind::Unique,
                    .column = "ID",
                    .key = "@cIdExists",
                    .same = {"Szolg_ID"},
                    .differ = {"Pr_ID"},
-                   .where = "TRIM(COALESCE({R}.\"ID\", ''), ' ') <> ''"}},
+                   .where = "TRIM(COALESCE({R}.\"ID\", ''), ' ') <> ''"},
+                  nameForm("DESR")},
     };
     return def;
 }
@@ -91,7 +93,8 @@ const TableDef& szolgDef()
         .columns = {{"SZ_AZON", "INTEGER"}, {"SZ_NEV", "CHAR(30)"}, {"SZ_KOD", "CHAR(4)"}},
         .key = {"SZ_AZON"},
         .indexes = {{"sz_kod", {"SZ_KOD"}}},
-        .rules = {notBlank("SZ_NEV", "@cNameEmpty"), nameForm("SZ_NEV"), unique("SZ_NEV", "@cNameExists")},
+        .rules = {notBlank("SZ_NEV", "@cNameEmpty"), nameForm("SZ_NEV"), unique("SZ_NEV", "@cNameExists"),
+                  codeForm("SZ_KOD")},
     };
     return def;
 }

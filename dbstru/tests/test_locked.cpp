@@ -6,6 +6,7 @@
 #include "platform/fs/fswords.h"
 #include "platform/store/database.h"
 #include "testsupport/childprocess.h"
+#include "testsupport/lockholder.h"
 
 #include <gmock/gmock.h>
 #include <sqlite3.h>
@@ -57,6 +58,8 @@ public:
             ::close(fd);
     }
 
+    pid_t pid() const { return pid_; }
+
 private:
     pid_t pid_ = -1;
     int locked_[2] = {-1, -1};
@@ -77,8 +80,10 @@ struct LockCase {
 
 TEST_F(Locked, EachHandlerGivesOneMessageWithItsPrefix)
 {
-    // Each names the file another program keeps locked: the store's shared index.
-    const std::string locked = "database is locked: " + shared() + "kalvora.sqlite-shm: " + klv::fsText("@cLockHeld");
+    // Each names the file another program keeps locked, the store's shared index, and the program.
+    LockHolder lock(shared());
+    const std::string locked = klv::storeLockedWords() + ": " + shared()
+        + "kalvora.sqlite-shm: " + klv::fsText("@cLockHeld") + klv::testing::lockHolderText(lock.pid());
     const std::vector<LockCase> cases{
         {"log", CHKDB_LOGDB, {"Log.db: " + locked}},
         // One handler for the three code tables.
@@ -88,7 +93,6 @@ TEST_F(Locked, EachHandlerGivesOneMessageWithItsPrefix)
         {"pppdscr", CHKDB_PPPDSCR, {"ppp.db: " + locked}},
         {"letolt", CHKDB_LETOLTDB, {locked}},
     };
-    LockHolder lock(shared());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         clearMessages();
@@ -104,8 +108,8 @@ TEST_F(Locked, TheCallersNextCheckStillRuns)
         CHKDB_LOGDB(shared().c_str());
         CHKDB_MELLEK(site().c_str());  // another folder
         EXPECT_THAT(messages(),
-                    ElementsAre("Log.db: database is locked: " + shared()
-                                + "kalvora.sqlite-shm: " + klv::fsText("@cLockHeld")));
+                    ElementsAre("Log.db: " + klv::storeLockedWords() + ": " + shared() + "kalvora.sqlite-shm: "
+                                + klv::fsText("@cLockHeld") + klv::testing::lockHolderText(lock.pid())));
         EXPECT_TRUE(RawDb(site()).hasTable("mellek.dbf"));
         EXPECT_FALSE(RawDb(shared()).hasTable("log.db"));
     }
@@ -133,9 +137,10 @@ TEST_F(Locked, MonthTableConversionHandsTheErrorToTheCaller)
         LockHolder lock(dat);
         char error[64] = "untouched";
         EXPECT_FALSE(CHKDB_DATCONV(site().c_str(), error, sizeof error));
-        // Cut to the caller's buffer.
-        EXPECT_EQ(std::string(error),
-                  ("database is locked: " + dat + "kalvora.sqlite-shm").substr(0, sizeof error - 1));
+        // Cut to the caller's buffer, between characters.
+        const std::string full = klv::storeLockedWords() + ": " + dat + "kalvora.sqlite-shm";
+        EXPECT_TRUE(full.starts_with(error)) << error;
+        EXPECT_GE(std::string(error).size(), sizeof error - 4);
         try {
             klv::dbstru::CHKDB_DATCONV(site());
             ADD_FAILURE() << "no error";

@@ -10,9 +10,12 @@
 #include "platform/rules/refusalwords.h"
 #include "platform/rules/tablerules.h"
 #include "platform/store/database.h"
+#include "platform/text/textform.h"
 
 #include <gmock/gmock.h>
 #include <sqlite3.h>
+
+#include <cstdio>
 
 using namespace dbtest;
 using ::testing::ElementsAre;
@@ -225,6 +228,8 @@ TEST_F(TableRules, EveryRuledTableRefusesARowBreakingItsRulesFromAnyWriter)
 TEST_F(TableRules, OneFormOfACodeAndANameForAnOutsideWriter)
 {
     RawDb db(site());
+    db.exec("ATTACH '" + shared() + "kalvora.sqlite' AS shared");
+    db.exec(R"(INSERT INTO "szolg.db" ("SZ_AZON", "SZ_NEV") VALUES (1, 'Alapcsomag'))");
     db.exec(R"(INSERT INTO "mellek.dbf" ("Mellek", "Nev", "Valid") VALUES ('100', 'Kovács', '3000-01-01'))");
     db.exec(R"(INSERT INTO "CSOPORT.DBF" ("Kod", "Nev") VALUES ('VEZ', 'Vezetés'))");
     db.exec(R"(INSERT INTO "TSZCS.DBF" ("Nev", "Kod") VALUES ('čaba', 1), ('łódź', 2), ('škoda', 3), ('ñandú', 4),
@@ -281,6 +286,20 @@ TEST_F(TableRules, OneFormOfACodeAndANameForAnOutsideWriter)
          "@cValidDate"},
         {"a current version's day changed to a time", R"(UPDATE "mellek.dbf" SET "Valid" = '3000-01-01 00:00:00')",
          "@cValidDate"},
+        {"fullwidth digits in a code",
+         R"(INSERT INTO "mellek.dbf" ("Mellek") VALUES (char(65297) || char(65296) || char(65297)))", "@cCodeCompat"},
+        {"a Cyrillic letter among Latin ones in a code",
+         R"(INSERT INTO "CSOPORT.DBF" ("Kod", "Nev") VALUES ('V' || char(1045) || 'Z', 'Más'))", "@cCodeScripts"},
+        {"an overlong vertical tab in a code",
+         R"(INSERT INTO "mellek.dbf" ("Mellek") VALUES (CAST(X'313030C08B' AS TEXT)))", "@cCodeControl"},
+        {"a stray byte in a code", R"(INSERT INTO "pinkod.dbf" ("Kod") VALUES (CAST(X'31308532' AS TEXT)))",
+         "@cCodeControl"},
+        {"an overlong letter in a name", R"(UPDATE "mellek.dbf" SET "Nev" = CAST(X'4BE083A973' AS TEXT))",
+         "@cNameControl"},
+        {"a line separator in an extension's name", R"(UPDATE "mellek.dbf" SET "Nev" = 'Kov' || char(8232) || 'ács')",
+         "@cNameControl"},
+        {"a package's name with a no-break space after another's",
+         R"(INSERT INTO "szolg.db" ("SZ_AZON", "SZ_NEV") VALUES (2, 'Alapcsomag' || char(160)))", "@cNameExists"},
     };
     for (const auto& c : refused) {
         const std::string before = dump(site());
@@ -298,6 +317,65 @@ TEST_F(TableRules, OneFormOfACodeAndANameForAnOutsideWriter)
                             R"(UPDATE "TSZCS.DBF" SET "Nev" = 'ŁÓDŹ' WHERE "Kod" = 2)"})
         EXPECT_EQ(plainSql(db, sql).code, SQLITE_OK) << sql << ": " << plainSql(db, "SELECT 1").text;
     EXPECT_THAT(messages(), IsEmpty());
+}
+
+// The rules read a text as the program does (codeFault, nameHoldsControl), whatever it holds:
+// marks, joiners, digits and letters of other scripts, emoji, characters SQLite reads otherwise.
+TEST_F(TableRules, TheRulesAndTheProgramTellEveryOddTextAlike)
+{
+    RawDb db(site());
+    db.exec(R"(INSERT INTO "mellek.dbf" ("Mellek", "Nev", "Valid") VALUES ('100', 'Kovács', '3000-01-01'))");
+    const auto sqlText = [](const std::string& text) {
+        std::string hex;
+        for (const char c : text) {
+            char byte[3];
+            std::snprintf(byte, sizeof byte, "%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+            hex += byte;
+        }
+        return "CAST(X'" + hex + "' AS TEXT)";
+    };
+    const auto keyOf = [](const Answer& a) {
+        const size_t open = a.text.rfind("[@c");
+        return a.code == SQLITE_OK      ? std::string()
+            : open == std::string::npos ? "?" + a.text
+                                        : a.text.substr(open + 1, a.text.find(']', open) - open - 1);
+    };
+    const auto faultKey = [](klv::CodeFault f) -> std::string {
+        switch (f) {
+        case klv::CodeFault::None:
+            return "";
+        case klv::CodeFault::Empty:
+            return "@cCodeEmpty";
+        case klv::CodeFault::Control:
+            return "@cCodeControl";
+        case klv::CodeFault::Blanks:
+            return "@cCodeBlanks";
+        case klv::CodeFault::Compatibility:
+            return "@cCodeCompat";
+        case klv::CodeFault::Scripts:
+            return "@cCodeScripts";
+        }
+        return "?";
+    };
+    for (const std::string inside : {"\u200d",       "e\u0301",      "\u00e9",
+                                     "\u0131",       "\u0130",       "\u037e",
+                                     "\u200f",       "\u202e",       "\u0151\u0171\u0150",
+                                     "\u0661\u0660", "\u216b",       "\u00b9",
+                                     "\U0001F600",   "\u2764\ufe0f", "\ufffd",
+                                     "\ufffe",       "\uffff",       "\U0010FFFF",
+                                     "\ue000",       "\u13aa",       "\u0585",
+                                     "\U0001D400",   "\u2011",       "\u00aa",
+                                     "*[]^?"}) {
+        const std::string code = "1" + inside + "2";
+        const Answer a = plainSql(
+            db, R"(INSERT INTO "mellek.dbf" ("Mellek", "Valid") VALUES ()" + sqlText(code) + ", '3000-01-01')");
+        EXPECT_EQ(keyOf(a), faultKey(klv::codeFault(code))) << klv::visibleText(code);
+        plainSql(db, R"(DELETE FROM "mellek.dbf" WHERE "Mellek" <> '100')");
+        const std::string name = "Kiss " + inside + " Anna";
+        EXPECT_EQ(keyOf(plainSql(db, R"(UPDATE "mellek.dbf" SET "Nev" = )" + sqlText(name))),
+                  klv::nameHoldsControl(name) ? "@cNameControl" : "")
+            << klv::visibleText(name);
+    }
 }
 
 // The check that gives a table of an older site its rules: the rows that break them stay, named
@@ -322,9 +400,15 @@ TEST_F(TableRules, RowsOfAnOlderSiteThatBreakARuleStayAndAreNamedOnce)
                             "\"100\", \"Második\", aktuális változat: Ez a kód már szerepel"));
     EXPECT_EQ(db.one(R"(SELECT COUNT(*) FROM "mellek.dbf")"), "5") << "never lost";
 
+    // A code's second current version is named by every check while it stands: pricing takes
+    // the first for its calls, and the user is to see which one that is.
     clearMessages();
     CHKDB_MELLEK(site().c_str());
-    EXPECT_THAT(messages(), IsEmpty()) << "named once";
+    EXPECT_THAT(messages(),
+                ElementsAre("Mellek.dbf: ezek a meglévő sorok nem felelnek meg a tábla szabályainak. Megmaradtak; a "
+                            "tábla ezentúl minden új sort és módosítást ezek szerint fogad el:\n"
+                            "\"100\", \"Első\", aktuális változat: Ez a kód már szerepel\n"
+                            "\"100\", \"Második\", aktuális változat: Ez a kód már szerepel"));
 
     // Their other fields can still be changed; a new row breaking the same rule cannot be written.
     db.exec(R"(UPDATE "mellek.dbf" SET "Nev" = 'Szóköz Béla' WHERE "Mellek" = ' 101')");

@@ -1,6 +1,8 @@
 // TMainForm: creation, layout, settings, language, timer and window events.
 #include "main/app/mainwindow.h"
 
+#include "platform/rules/tablerules.h"
+
 #include "common/displaytext.h"
 #include "main/app/mainwindowwords.h"
 #include "main/core/pricing/progresslines.h"
@@ -39,6 +41,8 @@ namespace klv {
 TMainForm::TMainForm(TableChecks& checks, Pricing& pricing, QWidget* parent)
     : QMainWindow(parent), checks_(checks), pricing_(pricing), tableTransfer_(settings_, this)
 {
+    // What this window's checks name is told by it; what the process named before is not its own.
+    rowsNamedTold_ = rowsBreakingRulesNoted();
     setObjectName("MainForm");
     setWindowTitle(kAppTitle);
     buildMenu();

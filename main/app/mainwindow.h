@@ -61,6 +61,8 @@ public:
     bool Busy = false;       // a guarded command runs
     int ReporterCount = 0;   // open call-list browsers
     int GraphCountdown = 1;  // timer ticks until the traffic graph is drawn again
+    int rowsNamedTold_ = 0;
+    std::string checkedAtActivation_;  // the folder the first activation checked already
     bool FirstActivation = true;
     bool NewSiteCreated = false;
     std::string HelpFileName;  // the help pages
@@ -79,6 +81,9 @@ public:
     void RefreshKpC();
     void UpdateSysInfo();
     void CreateDB();
+    // Tells once how many rows the table checks named since the last time it told (the first
+    // activation checks twice: the folder it starts on, then the site chosen).
+    void tellRowsNamed();
     void ShowDataRange();
     void Timer1Timer();
     // The traffic graph (mainwindowgraph.cpp).

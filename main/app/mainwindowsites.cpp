@@ -84,6 +84,7 @@ void TMainForm::firstActivation()
         takeSiteFields(*row);
     CreateDB();
     RefreshKpC();
+    tellRowsNamed();
     FirstActivation = false;
     if (NewSiteCreated) {
         if (pathAllowed(kMainWindow, "mnuHon"))
@@ -181,6 +182,12 @@ void TMainForm::UpdateSysInfo()
 
 void TMainForm::CreateDB()
 {
+    // The first activation opens the folder it starts on, then the site chosen: the same folder
+    // is checked once.
+    if (FirstActivation && settings_.SiteDataPath == checkedAtActivation_)
+        return;
+    if (FirstActivation)
+        checkedAtActivation_ = settings_.SiteDataPath;
     // A re-pricing whose program died leaves its backups with nobody's lock on them: its months
     // go back before the site's lists read them.
     try {
@@ -200,12 +207,20 @@ void TMainForm::CreateDB()
     // Rows the checks find breaking the rules of their tables go to the event log, line by line;
     // the user is told once how many.
     setProgramEventLog(settings_.SharedDataPath, session_->LoggedUser);
-    const int namedBefore = rowsBreakingRulesNoted();
     {
         BusyCursor cursor;
         checkSiteTables(checks_, settings_, FirstActivation, SiteTableTexts{msg("@cUzName")});
     }
-    if (const int named = rowsBreakingRulesNoted() - namedBefore; named > 0)
+    // The first activation tells once, when both its checks have run.
+    if (!FirstActivation)
+        tellRowsNamed();
+}
+
+void TMainForm::tellRowsNamed()
+{
+    const int named = rowsBreakingRulesNoted() - rowsNamedTold_;
+    rowsNamedTold_ = rowsBreakingRulesNoted();
+    if (named > 0)
         showWarning(ReplaceAllStr(msg("@cRowsBreakingRules"), "%1", std::to_string(named)));
 }
 

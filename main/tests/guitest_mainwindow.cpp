@@ -168,7 +168,8 @@ TEST_F(MainWindow, ADeadRepricingIsPutBackWhenTheSiteIsChecked)
 }
 
 // Rows of an older site that break rules made now stay, each one a line of the event log named by
-// what its window shows; the user is told once how many, not in a box a table.
+// what its window shows; the user is told once how many, not in a box a table. A code's second
+// current version is told at every opening while it stands.
 TEST_F(MainWindow, RowsBreakingTheRulesAreKeptInTheEventLogAndToldOnce)
 {
     const std::string site = openAs(klv::kFullAccess).settings().SiteDataPath;
@@ -193,6 +194,14 @@ TEST_F(MainWindow, RowsBreakingTheRulesAreKeptInTheEventLogAndToldOnce)
               "\"100\", \"Első\", aktuális változat: Ez a kód már szerepel|"
               "\"100\", \"Második\", aktuális változat: Ez a kód már szerepel|"
               "\"1001 \", \"Régi\": A kód elején vagy végén szóköz áll");
+    // Told once; but a code's second current version, which pricing meets, as long as it stands.
+    closeWindows();
+    notifier.clear();
+    openAs(klv::kFullAccess);
+    EXPECT_EQ(notifier.texts(),
+              std::vector<std::string>{"2 meglévő sor nem felel meg a táblák szabályainak. A sorok megmaradtak; az "
+                                       "eseménynapló sorolja fel őket, az ablakaikban javíthatók vagy törölhetők."});
+    Database(site).exec(R"(DELETE FROM "mellek.dbf" WHERE "Nev" = 'Második')");
     closeWindows();
     notifier.clear();
     openAs(klv::kFullAccess);

@@ -66,7 +66,10 @@ TEST_F(MainTableIo, ImportThroughTheDialogsAndItsMessages)
     notifier.queueText(";");
     notifier.queueButton(klv::MsgButton::Cancel);
     EXPECT_FALSE(main.tableTransfer().Importds(klvtest::granted<klv::rights::CallData>(), site, "ugyfel.dbf", file));
-    EXPECT_EQ(notifier.texts().back(), "Adat importálási hiba:\nSor: 2\nMező :Csop\nÉrték:sok");
+    // Named as the window names the field, with what OK and Cancel do.
+    EXPECT_EQ(notifier.texts().back(),
+              "Adat importálási hiba:\nSor: 2\nMező: Kategória (Csop)\nÉrték: sok\nA mező nem fogadja el ezt az "
+              "értéket. OK: a sor kimarad, az import folytatódik; Mégsem: az import leáll, a tábla a régi marad.");
     EXPECT_EQ(numbers(), "0633:Új; ügyfél");
 
     // OK leaves the row of the refused value out, and the user is told how many rows were.
@@ -74,10 +77,13 @@ TEST_F(MainTableIo, ImportThroughTheDialogsAndItsMessages)
     notifier.queueText(";");
     notifier.queueButton(klv::MsgButton::Ok);
     EXPECT_TRUE(main.tableTransfer().Importds(klvtest::granted<klv::rights::CallData>(), site, "ugyfel.dbf", file));
-    // The row the file no longer holds is said to be gone, with where the table's rows before are.
+    // The row the table no longer holds is said to be gone, with where the table's rows before are:
+    // a line left out may have been it. The copy of the rows before the first import holds rows
+    // lost since, and is kept.
     EXPECT_EQ(notifier.texts().back(),
-              "1 sor kimaradt, mert egy értékét nem fogadta el a mezője.\n1 korábbi sor nincs "
-              "a fájlban, ezek törlődtek a táblából; a tábla korábbi sorai: ugyfel.bak");
+              "1 sor kimaradt, mert egy értékét nem fogadta el a mezője.\n1 korábbi sor nem maradt a táblában: "
+              "nincs a fájlban, vagy a fájlbeli sorát a tábla nem fogadta el; a tábla korábbi sorai: ugyfel.bak\n"
+              "Az előző import előtti sorok (ugyfel.bak) megmaradtak, új nevük: ugyfel.bak1");
     EXPECT_EQ(numbers(), "0656:");
 
     // A name longer than its field is refused with the field's width, never stored cut.
@@ -87,8 +93,18 @@ TEST_F(MainTableIo, ImportThroughTheDialogsAndItsMessages)
     notifier.queueButton(klv::MsgButton::Cancel);
     EXPECT_FALSE(main.tableTransfer().Importds(klvtest::granted<klv::rights::CallData>(), site, "ugyfel.dbf", file));
     EXPECT_EQ(notifier.texts().back(),
-              "Adat importálási hiba:\nSor: 3\nMező :Nev\nÉrték:" + longName
-                  + "\nHosszabb, mint a mező szélessége (30 karakter)");
+              "Adat importálási hiba:\nSor: 3\nMező: Megnevezés (Nev)\nÉrték: " + longName
+                  + "\nHosszabb, mint a mező szélessége (30 karakter)\nA mező nem fogadja el ezt az értéket. OK: a sor "
+                    "kimarad, az import folytatódik; Mégsem: az import leáll, a tábla a régi marad.");
+    EXPECT_EQ(numbers(), "0656:");
+
+    // A line of a megabyte: its value is shown by its start, so that the box fits a screen.
+    ASSERT_TRUE(klv::writeFileAtomic(file, "TELSZAM;NEV\r\n0688;" + std::string(1 << 20, 'x') + "\r\n").ok());
+    notifier.queueText(";");
+    notifier.queueButton(klv::MsgButton::Cancel);
+    EXPECT_FALSE(main.tableTransfer().Importds(klvtest::granted<klv::rights::CallData>(), site, "ugyfel.dbf", file));
+    EXPECT_LT(notifier.texts().back().size(), 1000u);
+    EXPECT_NE(notifier.texts().back().find("Érték: xxxx"), std::string::npos);
     EXPECT_EQ(numbers(), "0656:");
 
     // The separator question cancelled: nothing happens.

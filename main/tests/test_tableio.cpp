@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -174,13 +175,14 @@ TEST_F(TableIo, HeaderRules)
          {{"Őry", "6", "<null>", "<null>", "<null>", "<null>"}}},
     };
     const auto original = rows();
+    const std::string originalText = exported();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const klv::ImportResult r = import(c.text, c.separator);
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_EQ(rows(), c.outcome == ImportOutcome::NotCompatible ? original : c.rows);
         // Back to the three rows for the next case.
-        import(exported("mix.bak"));
+        import(originalText);
     }
     EXPECT_EQ(klv::separatorOf("TAB"), '\t');
     EXPECT_EQ(klv::separatorOf("Tab"), '\t');
@@ -391,7 +393,7 @@ int watchConnection(sqlite3* db, const char**, const sqlite3_api_routines*)
 
 TEST_F(TableIo, AnotherWriterCannotComeBetweenTheOlderCopysLookAndItsReplacement)
 {
-    ASSERT_EQ(import(exported()).outcome, ImportOutcome::Done);  // mix.bak: the three rows
+    ASSERT_EQ(import(exported() + "added;1\r\n").outcome, ImportOutcome::Done);  // mix.bak: the three rows
     gFolder = folder;
     gArmed = true;
     gWriterAnswer = -1;
@@ -431,6 +433,84 @@ TEST_F(TableIo, AnImportWithoutItsCopyRemovesNoRow)
     const std::string all = exported();
     EXPECT_EQ(import(all, ';', told).outcome, ImportOutcome::Done) << "nothing removed";
     EXPECT_EQ(rows(), before);
+}
+
+// Every question of an import waits with no transaction open: another program writes the table
+// meanwhile at once (no wait at all), and the import then writes nothing over it and says so; a
+// write to another table of the store lets the import go on.
+TEST_F(TableIo, QuestionsWaitWithNothingHeldAndATableChangedMeanwhileIsNotWrittenOver)
+{
+    Database(folder).exec(R"(CREATE UNIQUE INDEX "mix_name" ON "mix.dbf" ("NAME");
+                            CREATE TABLE "other.dbf" ("X" INTEGER))");
+    const auto otherWrites = [this](const char* sql) {
+        sqlite3* other = nullptr;
+        sqlite3_open((folder + klv::kStoreFileName).c_str(), &other);
+        sqlite3_busy_timeout(other, 0);
+        const int rc = sqlite3_exec(other, sql, nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        return rc;
+    };
+    const std::string text = "NAME;QTY\r\nnew;1\r\nnew;x\r\nnew;2\r\n";
+    for (const bool sameTable : {true, false}) {
+        SCOPED_TRACE(sameTable ? "the same table" : "another table");
+        std::vector<int> answers;
+        klv::ImportCallbacks callbacks;
+        const auto write = [&] {
+            answers.push_back(sameTable ? otherWrites(R"(INSERT INTO "mix.dbf" ("NAME") VALUES ('theirs' || random()))")
+                                        : otherWrites(R"(INSERT INTO "other.dbf" VALUES (1))"));
+            return true;
+        };
+        callbacks.valueRefused = [&](const klv::ValueRefusal&) { return write(); };
+        callbacks.rowRefused = [&](const klv::RefusedRow&) { return write(); };
+        const auto before = rows();
+        const klv::ImportResult r = import(text, ';', callbacks);
+        EXPECT_EQ(answers, (std::vector<int>{SQLITE_OK, SQLITE_OK})) << "a question held the store";
+        if (sameTable) {
+            EXPECT_EQ(r.outcome, ImportOutcome::Changed);
+            const auto after = rows();
+            ASSERT_EQ(after.size(), before.size() + 2);
+            EXPECT_EQ(std::vector(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(before.size())), before);
+            EXPECT_EQ(after.back()[0].substr(0, 6), "theirs")
+                << "the other program's rows stay, the import wrote nothing";
+            Database(folder).exec(R"(DELETE FROM "mix.dbf" WHERE "NAME" LIKE 'theirs%')");
+        } else {
+            EXPECT_EQ(r.outcome, ImportOutcome::Done);
+            EXPECT_EQ(r.rows, 1);
+            EXPECT_EQ(r.skipped, 1);
+            EXPECT_EQ(r.dropped, 1);
+            ASSERT_EQ(rows().size(), 1u);
+            EXPECT_EQ(rows()[0][0], "new");
+            EXPECT_EQ(rows()[0][1], "1");
+        }
+    }
+}
+
+// The copies of a table: one for an import that changes it, none for one that changes nothing or
+// is stopped, and of the older copies only those that hold rows lost since, two at most, none the
+// same as another.
+TEST_F(TableIo, CopiesBeforeAnImportAreBoundedAndOnlyOfChanges)
+{
+    const auto copies = [this] {
+        std::vector<std::string> names = Database(folder).listTables("mix.bak*");
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::string a = exported();
+    const std::string b = "NAME\r\nb\r\n";
+    ASSERT_EQ(import(a).outcome, ImportOutcome::Done);
+    EXPECT_TRUE(copies().empty()) << "the same rows again: nothing changed, nothing copied";
+    klv::ImportCallbacks cancel;
+    cancel.valueRefused = [](const klv::ValueRefusal&) { return false; };
+    EXPECT_EQ(import("NAME;QTY\r\nb;x\r\n", ';', cancel).outcome, ImportOutcome::Stopped);
+    EXPECT_TRUE(copies().empty()) << "a stopped import makes no copy";
+    for (int round = 0; round < 4; ++round) {
+        ASSERT_EQ(import(round % 2 ? a : b).outcome, ImportOutcome::Done);
+        ASSERT_EQ(import(round % 2 ? a : b).outcome, ImportOutcome::Done) << "the same file twice";
+    }
+    EXPECT_EQ(copies(), (std::vector<std::string>{"mix.bak", "mix.bak1", "mix.bak2"}));
+    EXPECT_EQ(rows("mix.bak").size(), 1u) << "the table before the last import: b";
+    EXPECT_NE(rows("mix.bak1"), rows("mix.bak2")) << "no copy is kept twice";
+    EXPECT_EQ(rows(), rows("mix.bak1").size() == 3 ? rows("mix.bak1") : rows("mix.bak2"));
 }
 
 TEST_F(TableIo, RegisterOfCustomerNumbersRoundTrip)

@@ -1,5 +1,6 @@
 #include "platform/fs/storefile.h"
 
+#include "platform/fs/filecontent.h"
 #include "platform/fs/filemodes.h"
 #include "platform/fs/fileopener.h"
 #include "platform/fs/fswords.h"
@@ -12,6 +13,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <optional>
 
 namespace klv {
 
@@ -44,13 +47,13 @@ std::string storeFileProblem(const std::string& path)
 
 namespace {
 
-// Whether another process holds a lock on the bytes [start, start + length) of the file at path
-// that keeps a writer out.
-bool lockedByAnother(const std::string& path, off_t start, off_t length)
+// The process that holds a lock on the bytes [start, start + length) of the file at path that keeps
+// a writer out: its id (0 where the system does not say), nullopt where none does.
+std::optional<pid_t> lockHolder(const std::string& path, off_t start, off_t length)
 {
     const int fd = openRegularFile(path, O_RDONLY);
     if (fd < 0)
-        return false;
+        return std::nullopt;
     struct flock probe {};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
@@ -58,7 +61,21 @@ bool lockedByAnother(const std::string& path, off_t start, off_t length)
     probe.l_len = length;
     const bool held = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
     ::close(fd);
-    return held;
+    if (!held)
+        return std::nullopt;
+    return probe.l_pid > 0 ? probe.l_pid : 0;
+}
+
+// "path: another program keeps it locked (klvbatch, 1234)", the holder where it is known.
+std::string heldBy(const std::string& path, pid_t pid)
+{
+    std::string text = path + ": " + fsText("@cLockHeld");
+    if (pid <= 0)
+        return text;
+    std::string name = readFileHead("/proc/" + std::to_string(pid) + "/comm", 64).bytes;
+    while (!name.empty() && (name.back() == '\n' || name.back() == ' '))
+        name.pop_back();
+    return text + " (" + (name.empty() ? std::string() : name + ", ") + std::to_string(pid) + ")";
 }
 
 }  // namespace
@@ -67,10 +84,10 @@ std::string storeLockHeldText(const std::string& path)
 {
     // SQLite's write lock of a WAL store is byte 120 of its index; a store file's own locks lie
     // at 1 GB (the pending, reserved and shared bytes).
-    if (lockedByAnother(path + "-shm", 120, 1))
-        return path + "-shm: " + fsText("@cLockHeld");
-    if (lockedByAnother(path, 0x40000000, 512))
-        return path + ": " + fsText("@cLockHeld");
+    if (const std::optional<pid_t> pid = lockHolder(path + "-shm", 120, 1))
+        return heldBy(path + "-shm", *pid);
+    if (const std::optional<pid_t> pid = lockHolder(path, 0x40000000, 512))
+        return heldBy(path, *pid);
     return {};
 }
 

@@ -1,14 +1,20 @@
 #include "platform/gui/messagewindows.h"
 
 #include "platform/notify/notifier.h"
+#include "platform/store/database.h"
 #include "platform/text/qtext.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace klv {
 
@@ -103,12 +109,40 @@ public:
     }
 };
 
+// Under test: a modal window that opens while this process holds a write transaction is a fault
+// of the program (its person would keep every other program's writes waiting), told where it
+// happens.
+class ModalWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            const auto* dialog = qobject_cast<const QDialog*>(watched);
+            if (dialog && dialog->isModal() && writeTransactionHeld()) {
+                std::fprintf(stderr, "Fault: a window waits inside a write transaction: %s \"%s\"\n",
+                             dialog->metaObject()->className(), dialog->windowTitle().toStdString().c_str());
+                std::fflush(stderr);
+                std::abort();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 }  // namespace
 
 void installMessageWindows()
 {
     static WidgetMessageWindows windows;
     setMessageWindows(&windows);
+    static bool watching = false;
+    if (!watching && std::getenv("KLV_TEST_MODE") && qApp) {
+        watching = true;
+        qApp->installEventFilter(new ModalWatch(qApp));
+    }
 }
 
 }  // namespace klv

@@ -2,9 +2,11 @@
 
 #include "platform/log/programlog.h"
 #include "platform/notify/scriptednotifier.h"
+#include "platform/store/database.h"
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 namespace klv {
 
@@ -63,6 +65,18 @@ void record(std::string_view label, std::string_view caption, std::string_view t
         toStderr(label, caption, text);
 }
 
+// A question waits for the person; while it waits, a write transaction this process holds would
+// keep every other program's writes to its store waiting too. Under test that is a fault of the
+// program, told where it happens.
+void requireNothingHeld(std::string_view text)
+{
+    static const bool underTest = std::getenv("KLV_TEST_MODE") != nullptr;
+    if (!underTest || gUnattended.load() || !writeTransactionHeld())
+        return;
+    toStderr("Fault", "a message waits inside a write transaction", text);
+    std::abort();
+}
+
 }  // namespace
 
 std::string_view buttonName(MsgButton button)
@@ -104,6 +118,10 @@ MsgButton notify(std::string_view text, MsgType type, MsgButtons buttons, MsgBut
 {
     if (type == MsgType::Error)
         ++gErrors;
+    // A question in any host; a message where a window shows it (the modal watch of the message
+    // windows sees those).
+    if (buttons != MsgButtons(MsgButton::Ok))
+        requireNothingHeld(text);
     MsgButton answer = MsgButton::None;
     if (ScriptedNotifier::answerMessage(text, type, buttons, defaultButton, caption, answer))
         return answer;
@@ -152,6 +170,7 @@ bool askYesNo(std::string_view text, bool defaultYes, std::string_view caption)
 std::optional<std::string> askText(std::string_view caption, std::string_view prompt, std::string_view defaultValue)
 {
     std::optional<std::string> answer;
+    requireNothingHeld(prompt);
     if (ScriptedNotifier::answerPrompt(caption, prompt, defaultValue, false, answer))
         return answer;
     if (MessageWindows* windows = windowsToShow())
@@ -167,6 +186,7 @@ std::optional<std::string> askText(std::string_view caption, std::string_view pr
 std::optional<std::string> askPassword(std::string_view caption, std::string_view prompt)
 {
     std::optional<std::string> answer;
+    requireNothingHeld(prompt);
     if (ScriptedNotifier::answerPrompt(caption, prompt, {}, true, answer))
         return answer;
     if (MessageWindows* windows = windowsToShow())

@@ -31,6 +31,10 @@ void requireCodeForm(std::string_view code)
         throw Refused("@cCodeControl", ": \"" + visibleText(stored) + "\"");
     case CodeFault::Blanks:
         throw Refused("@cCodeBlanks", ": \"" + visibleText(stored) + "\"");
+    case CodeFault::Compatibility:
+        throw Refused("@cCodeCompat", ": \"" + visibleText(stored) + "\"");
+    case CodeFault::Scripts:
+        throw Refused("@cCodeScripts", ": \"" + visibleText(stored) + "\"");
     case CodeFault::None:
     case CodeFault::Empty:
         break;

@@ -30,13 +30,16 @@ std::string nameKey(std::string_view name, Letters letters);
 // Refused blankKey for an empty text or one of blanks only.
 void requireNotBlank(std::string_view text, const char* blankKey);
 // Refused for a code that is no code (textform.h), whatever is wrong with it besides being
-// blank: "@cCodeControl" for a control character, one that shows nothing or a special space in
-// it, "@cCodeBlanks" for a blank at either end (spaces at its end aside: the store cuts them).
+// blank: "@cCodeControl" for a control character, one that shows nothing, a line break or a
+// special space in it (or a byte that is no part of a character), "@cCodeBlanks" for a blank at
+// either end (spaces at its end aside: the store cuts them), "@cCodeCompat" for a compatibility
+// character, "@cCodeScripts" for letters of two scripts that look alike.
 // The detail shows the code with what it holds written out.
 void requireCodeForm(std::string_view code);
 // blankKey for a blank code, else requireCodeForm.
 void requireCode(std::string_view code, const char* blankKey);
-// "@cNameControl" for a name that holds a control character or one that shows nothing.
+// "@cNameControl" for a name that holds a control character, one that shows nothing or a line
+// break (or a byte that is no part of a character).
 void requireNameForm(std::string_view name);
 // blankKey for a blank name, else requireNameForm.
 void requireName(std::string_view name, const char* blankKey = "@cNameEmpty");

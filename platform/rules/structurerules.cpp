@@ -74,6 +74,7 @@ void checkNewUnit(Database& site, UnitTable table, const std::string& key, const
 
 void checkUnitChange(Database& site, UnitTable table, const UnitTexts& texts)
 {
+    requireNameForm(texts.name);
     const char* name = unitTableName(table);
     const bool extension = table == UnitTable::Extensions;
     for (const auto& [column, text] : {std::pair{"Nev", &texts.name},

@@ -56,7 +56,9 @@ struct UnitTexts {
 // A new unit: its key is not blank ("@cCodeEmpty") nor has blanks at either end ("@cCodeBlanks"),
 // fits its column and is no unit's, whatever the version ("@cCodeExists"); its texts meet checkUnitChange's rule.
 void checkNewUnit(Database& site, UnitTable table, const std::string& key, const UnitTexts& texts);
-// Every text of a unit fits its column ("@cTooLong", the column named).
+// The unit's name holds no control character, none that shows nothing and no line break
+// ("@cNameControl"; it may be blank), and every text of a unit fits its column ("@cTooLong", the
+// column named).
 void checkUnitChange(Database& site, UnitTable table, const UnitTexts& texts);
 
 }  // namespace klv

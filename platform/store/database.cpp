@@ -29,6 +29,14 @@ namespace klv {
 namespace {
 
 std::atomic<int> gBusyTimeoutMs{20000};
+
+// The connections open in this process, to tell whether one of them holds a write.
+std::mutex gOpenMutex;
+std::vector<sqlite3*>& openConnections()
+{
+    static std::vector<sqlite3*> connections;
+    return connections;
+}
 constexpr size_t kStatementCacheLimit = 256;
 
 // A store file's name that leads to a link or to no regular file, in the store's words.
@@ -242,6 +250,10 @@ Database::Database(std::string folder, std::string file, bool create, bool folde
         throw error;
     }
     sqlite3_extended_result_codes(db_, 1);
+    {
+        const std::lock_guard<std::mutex> lock(gOpenMutex);
+        openConnections().push_back(db_);
+    }
     cache_->busy.db = db_;
     sqlite3_busy_handler(db_, busyHandler, &cache_->busy);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
@@ -303,9 +315,22 @@ void Database::close() noexcept
         cache_->rowSources.clear();  // their connection frees them
     }
     if (db_) {
+        {
+            const std::lock_guard<std::mutex> lock(gOpenMutex);
+            std::erase(openConnections(), db_);
+        }
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
+}
+
+bool writeTransactionHeld()
+{
+    const std::lock_guard<std::mutex> lock(gOpenMutex);
+    for (sqlite3* db : openConnections())
+        if (sqlite3_txn_state(db, nullptr) == SQLITE_TXN_WRITE)
+            return true;
+    return false;
 }
 
 Statement Database::prepare(std::string_view sqlText)

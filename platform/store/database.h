@@ -187,6 +187,10 @@ private:
     std::unique_ptr<Cache> cache_;
 };
 
+// Whether a connection of this process holds a write transaction now: a person asked a question
+// then would keep every other program's writes to that store waiting for the answer.
+bool writeTransactionHeld();
+
 // A write transaction (BEGIN IMMEDIATE). Rolled back unless commit() was called. Opened inside
 // another transaction it is a savepoint of that one.
 class Transaction {

@@ -3,6 +3,7 @@
 #include "platform/fs/diskfull.h"
 #include "platform/fs/fileopener.h"
 #include "platform/fs/storefile.h"
+#include "platform/words/wordtable.h"
 
 #include <sqlite3.h>
 
@@ -24,6 +25,16 @@ bool concernsFiles(int rc)
     const int primary = rc & 0xff;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN
         || primary == SQLITE_PROTOCOL;
+}
+
+const WordTable& lockWords()
+{
+    static const WordTable words{
+        {"@cStoreLocked", "Az adattárat egy másik program zárolva tartotta, a várakozás ideje lejárt",
+         "Another program kept the store locked past the wait",
+         "Un alt program a tinut depozitul blocat peste asteptare"},
+    };
+    return words;
 }
 
 bool isLockError(int rc)
@@ -67,6 +78,8 @@ std::string storeFilesText(sqlite3* db, const std::string& where, bool locked)
 
 }  // namespace
 
+std::string storeLockedWords() { return lockWords().text("@cStoreLocked"); }
+
 DbError sqliteError(sqlite3* db, int rc, const std::string& message, const std::string& where)
 {
     // SQLite keeps the error number only for I/O errors and failed opens.
@@ -74,7 +87,10 @@ DbError sqliteError(sqlite3* db, int rc, const std::string& message, const std::
     if (sqliteDiskFull(rc, systemErrno))
         return DbError(kDiskFullText + (where.empty() ? std::string() : ": " + where), rc, true);
     const std::string files = concernsFiles(rc) ? storeFilesText(db, where, isLockError(rc)) : where;
-    return DbError(message + (files.empty() ? std::string() : ": " + files), rc);
+    // SQLite says a lock held past the wait in English ("database is locked"): the user reads it in
+    // the program's language, with the file and, where the system tells it, who holds it.
+    const std::string said = isLockError(rc) ? storeLockedWords() : message;
+    return DbError(said + (files.empty() ? std::string() : ": " + files), rc);
 }
 
 }  // namespace klv

@@ -31,6 +31,10 @@ private:
 // they say.
 bool sqliteDiskFull(int resultCode, int systemErrno);
 
+// What a statement that found its store locked past the busy time says first, in the program's
+// language; the files and who holds them follow.
+std::string storeLockedWords();
+
 // The error of a failed SQLite call on db with result code rc: `message` (SQLite's text), or the
 // program's words for a full disk, followed by `where` when given. An error of the store's files
 // (a lock held past the busy time, a failed open, an I/O error) names them: `where`, or else every

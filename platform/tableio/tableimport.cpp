@@ -5,6 +5,8 @@
 #include "platform/grid/columntext.h"
 #include "platform/rules/tablerules.h"
 #include "platform/store/database.h"
+#include "platform/tableio/importconnection.h"
+#include "platform/tableio/tablecopies.h"
 #include "platform/text/ascii.h"
 #include "platform/text/codepage.h"
 #include "platform/text/delimited.h"
@@ -13,7 +15,9 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -57,9 +61,6 @@ std::string fileTextOf(std::string_view bytes)
     return toUtf8Text(text);
 }
 
-// The table the rows of a table stood in before an import, for the import's own counts.
-constexpr const char* kBefore = "klv import before";
-
 // Rows filed by one INSERT, and the most parameters such an INSERT is given (the least limit a
 // store of SQLite takes).
 constexpr size_t kBatchRows = 48;
@@ -79,53 +80,29 @@ bool rulesMayRollBack(Database& db)
     return false;
 }
 
-// Rows of `from` that `in` does not hold (the same value in every column). Tables whose columns
-// differ are not compared: their rows count as missing.
-bool rowsMissing(Database& db, const std::string& from, const std::string& in)
-{
-    const std::vector<ColumnInfo> a = db.columns(from);
-    const std::vector<ColumnInfo> b = db.columns(in);
-    if (a.size() != b.size())
-        return true;
-    std::string same;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (!equalsNoCase(a[i].name, b[i].name))
-            return true;
-        same += (i ? " AND " : "") + std::string("n.") + quoteIdent(a[i].name) + " IS f." + quoteIdent(a[i].name);
-    }
-    Statement st = db.prepare("SELECT 1 FROM " + quoteIdent(from) + " f WHERE NOT EXISTS (SELECT 1 FROM "
-                              + quoteIdent(in) + " n WHERE " + same + ") LIMIT 1");
-    return st.next();
-}
+// One row the file gives, as it is to be stored.
+struct PlannedRow {
+    int line = 0;
+    std::vector<Value> values;
+};
 
-// How many rows of the table `from` the table `in` (both SQL names, of these columns) holds, or
-// does not hold.
-int64_t rowsHeld(Database& db, const std::string& from, const std::string& in, const std::vector<ColumnInfo>& columns,
-                 bool held)
-{
-    std::string same;
-    for (const ColumnInfo& c : columns)
-        same += (same.empty() ? "" : " AND ") + std::string("n.") + quoteIdent(c.name) + " IS f." + quoteIdent(c.name);
-    Statement st = db.prepare("SELECT count(*) FROM " + from + " f WHERE " + (held ? "" : "NOT ")
-                              + "EXISTS (SELECT 1 FROM " + in + " n WHERE " + same + ")");
-    return st.next() ? st.field(0).integer() : 0;
-}
+// A question the import asks, in the file's order: a value its field does not take, or a row the
+// table or its store refused.
+struct Question {
+    enum class Source { Value, RowRule, Table, Store };
+    Source source = Source::Value;
+    int line = 0;
+    std::optional<ValueRefusal> value;
+    std::string rowReason;
+};
 
-// The copy of the table as it was, for the user. An older copy that holds rows the table has
-// lost since (an earlier import left them out) is the only one of them: it is kept under a name
-// of its own, which is returned.
-std::string keepOlderBackup(Database& db, const std::string& table, const std::string& backup)
-{
-    if (!db.tableExists(backup) || !rowsMissing(db, backup, table))
-        return {};
-    for (int n = 1;; ++n) {
-        const std::string name = backup + std::to_string(n);
-        if (!db.tableExists(name)) {
-            db.renameTable(backup, name);
-            return name;
-        }
-    }
-}
+// What one write of the rows found.
+struct Attempt {
+    enum class End { Written, Unchanged, Asked, Refused, Changed };
+    End end = End::Refused;
+    std::vector<Question> refused;  // rows the table or its store refused, in the file's order
+    std::string before;             // the table as the write found it
+};
 
 }  // namespace
 
@@ -162,23 +139,6 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
     const std::vector<ColumnInfo> columns = db.columns(table);
     if (columns.empty())
         throw DbError("Table not found: " + table);
-
-    // A copy of the table as it was, for the user; the transaction below is what keeps the
-    // table whole. The look at the older copy and its replacement are one write, so that no
-    // other writer's change comes between them and leaves its rows in no copy.
-    try {
-        const std::string backup = backupTableName(table);
-        Transaction copying(db);
-        const std::string kept = keepOlderBackup(db, table, backup);
-        db.dropTable(backup);
-        db.copyTable(table, backup);
-        copying.commit();
-        result.keptBackup = kept;
-        result.backup = backup;
-    } catch (const std::exception& e) {
-        if (callbacks.backupFailed)
-            callbacks.backupFailed(e.what());
-    }
 
     const std::string text = fileTextOf(fileText);
     const std::vector<DelimitedRecord> records = readNumberedRecords(text, separator);
@@ -225,247 +185,323 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
             if (equalsNoCase(c.name, field))
                 defaults.emplace_back(c.name, value);
     }
+    std::vector<std::string> fields;
+    for (const Target& t : targets)
+        fields.push_back(t.name);
+    for (const auto& [field, value] : defaults)
+        fields.push_back(field);
+    const auto importRow = [&fields](const std::vector<Value>& values) {
+        ImportRow row;
+        row.reserve(values.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            row.emplace_back(fields[i], values[i]);
+        return row;
+    };
 
-    Transaction tx(db);
-    // The rows as they were, to count the file's rows against.
-    db.exec(std::string("DROP TABLE IF EXISTS temp.") + quoteIdent(kBefore) + "; CREATE TEMP TABLE "
-            + quoteIdent(kBefore) + " AS SELECT * FROM main." + quoteIdent(table));
-    db.emptyTable(table);
-    std::string cols, params;
-    const size_t width = targets.size() + defaults.size();
-    for (size_t i = 0; i < width; ++i) {
-        const std::string& name = i < targets.size() ? targets[i].name : defaults[i - targets.size()].first;
-        cols += (i ? ", " : "") + quoteIdent(name);
-        params += (i ? ", :p" : ":p") + std::to_string(i);
-    }
-    // Rows go to the table several to one INSERT, which sets the table's rules up once for all of
-    // them. A batch the table refuses is filed again row by row, each in a savepoint of its own,
-    // so that the refused row is told with its line and the others are filed as they would be
-    // alone. Rows wait for their batch only while nobody is asked anything: the questions come
-    // in the file's order.
-    struct Waiting {
-        int line;
-        std::vector<Value> values;
-    };
-    std::vector<Waiting> waiting;
-    const size_t batchRows =
-        width == 0 || rulesMayRollBack(db) ? 1 : std::clamp<size_t>(kMaxBatchParameters / width, 1, kBatchRows);
-    Statement insert, batchInsert, tailInsert;
-    bool batchMade = false;
-    size_t tailRows = 0;
-    const auto insertFor = [&](size_t rows) -> Statement& {
-        if (rows == 1)
-            return insert;
-        const bool full = rows == batchRows;
-        Statement& st = full ? batchInsert : tailInsert;
-        if (full ? !batchMade : tailRows != rows) {
-            // Named parameters, as the store cuts a text to the width of the column it is bound for.
-            std::string sql = "INSERT INTO " + quoteIdent(table) + " (" + cols + ") VALUES ";
-            for (size_t n = 0, k = 0; n < rows; ++n) {
-                sql += n ? ", (" : "(";
-                for (size_t i = 0; i < width; ++i, ++k)
-                    sql += (i ? ", :p" : ":p") + std::to_string(k);
-                sql += ")";
-            }
-            st = db.prepare(sql);
-            if (full)
-                batchMade = true;
-            else
-                tailRows = rows;
-        }
-        return st;
-    };
-    // A row the table must not hold is left out only where the user says so.
-    const auto leaveOut = [&](int line, const std::string& why) {
-        return !callbacks.rowRefused || callbacks.rowRefused(RefusedRow{line, why});
-    };
-    // A rule that undid the whole write ended the import's transaction: a row filed after it
-    // would stand alone beside the table's old rows. The import is refused at that row.
-    bool undone = false;
-    const auto undoneBy = [&](const DbError& e, int line) {
-        undone = true;
-        result.outcome = ImportOutcome::Refused;
-        result.refusal = droppedBecause(e, callbacks);
-        result.refusedLine = line;
-        waiting.clear();
-        return false;
-    };
-    const auto stopped = [&] {
-        if (!undone)
-            result.outcome = ImportOutcome::Stopped;
-        return result;  // rolled back
-    };
-    // Files the waiting rows; false where the user stopped the import at a refused one.
-    const auto fileWaiting = [&]() -> bool {
-        if (waiting.empty())
-            return true;
-        if (waiting.size() > 1) {
-            Statement* st = nullptr;
-            try {
-                st = &insertFor(waiting.size());
-                int k = 0;
-                for (const Waiting& w : waiting)
-                    for (const Value& v : w.values)
-                        st->bind(++k, v);
-                Savepoint savepoint(db, "klv_import_rows");
-                st->run();
-                savepoint.release();
-                result.rows += static_cast<int>(waiting.size());
-                waiting.clear();
-                return true;
-            } catch (const DbError& e) {
-                // Rolled back: its rows are filed one by one below, where the refused one is told.
-                if (st)
-                    st->reset();
-                if (!db.inTransaction())
-                    return undoneBy(e, waiting.front().line);
-            }
-        }
-        for (const Waiting& w : waiting) {
-            for (size_t i = 0; i < w.values.size(); ++i)
-                insert.bind(static_cast<int>(i) + 1, w.values[i]);
-            try {
-                Savepoint savepoint(db, "klv_import_row");
-                insert.run();
-                savepoint.release();
-                ++result.rows;
-            } catch (const DbError& e) {
-                insert.reset();
-                if (!db.inTransaction())
-                    return undoneBy(e, w.line);
-                const std::string why = droppedBecause(e, callbacks);
-                if (!leaveOut(w.line, why)) {
-                    waiting.clear();
-                    return false;
-                }
-                if (result.dropped++ == 0)
-                    result.dropError = why;
-            }
-        }
-        waiting.clear();
-        return true;
-    };
-    if (!targets.empty())
-        insert = db.prepare("INSERT INTO " + quoteIdent(table) + " (" + cols + ") VALUES (" + params + ")");
+    // Read and check the whole file first, with nothing held: what must be asked is asked only
+    // once the table's own answers are known, and no question waits inside a write.
+    std::vector<PlannedRow> planned;
+    std::vector<Question> questions;
     for (size_t r = 1; r < records.size(); ++r) {
         if (callbacks.stopRequested && callbacks.stopRequested()) {
-            fileWaiting();  // the rows before are told as they would have been
-            return stopped();
+            result.outcome = ImportOutcome::Stopped;
+            return result;
         }
         const std::vector<std::string>& record = records[r].values;
-        if (record.empty())
+        if (record.empty() || targets.empty())
             continue;  // an empty line is no row
-        if (targets.empty())
-            continue;
-        ImportRow row;
-        bool leftOut = false;
-        for (size_t i = 0; i < targets.size() && !leftOut; ++i) {
+        const int line = records[r].line;
+        PlannedRow row{line, {}};
+        row.values.reserve(fields.size());
+        std::optional<ValueRefusal> refusal;
+        for (size_t i = 0; i < targets.size() && !refusal; ++i) {
             const std::string value = i < record.size() ? record[i] : std::string();
-            Value v;
-            const auto refused = [&](int tooLongFor) {
-                return !fileWaiting() || !callbacks.valueRefused
-                    || !callbacks.valueRefused(ValueRefusal{records[r].line, targets[i].name, value, tooLongFor});
-            };
             if (auto given = callbacks.valueFor ? callbacks.valueFor(targets[i].name, value) : std::nullopt) {
-                v = *given;
+                row.values.push_back(std::move(*given));
             } else if (targets[i].width > 0 && longerThan(value, static_cast<size_t>(targets[i].width))) {
                 // The store would keep its start only: a name or a code that is not the file's.
-                if (refused(targets[i].width)) {
-                    return stopped();
-                }
-                leftOut = true;
+                refusal = ValueRefusal{line, targets[i].name, value, targets[i].width};
             } else {
                 try {
-                    v = textValue(value, targets[i].kind);
+                    row.values.push_back(textValue(value, targets[i].kind));
                 } catch (const std::invalid_argument&) {
-                    if (refused(0)) {
-                        return stopped();
-                    }
-                    leftOut = true;
+                    refusal = ValueRefusal{line, targets[i].name, value, 0};
                 }
             }
-            row.emplace_back(targets[i].name, v);
         }
-        if (leftOut) {
-            ++result.skipped;
+        if (refusal) {
+            questions.push_back({Question::Source::Value, line, refusal, {}});
             continue;
         }
-        row.insert(row.end(), defaults.begin(), defaults.end());
-        if (callbacks.refuseRow) {
-            if (std::string why = callbacks.refuseRow(row); !why.empty()) {
-                if (!fileWaiting() || !leaveOut(records[r].line, why)) {
-                    return stopped();
+        for (const auto& [field, value] : defaults)
+            row.values.push_back(value);
+        if (callbacks.refuseRow || callbacks.refuseImport) {
+            const ImportRow asRow = importRow(row.values);
+            if (callbacks.refuseRow)
+                if (std::string why = callbacks.refuseRow(asRow); !why.empty()) {
+                    questions.push_back({Question::Source::RowRule, line, std::nullopt, std::move(why)});
+                    continue;
                 }
-                if (result.dropped++ == 0)
-                    result.dropError = why;
+            if (callbacks.refuseImport)
+                if (std::string why = callbacks.refuseImport(asRow); !why.empty()) {
+                    result.outcome = ImportOutcome::Refused;
+                    result.refusal = std::move(why);
+                    result.refusedLine = line;
+                    return result;
+                }
+        }
+        planned.push_back(std::move(row));
+    }
+
+    std::string cols;
+    for (size_t i = 0; i < fields.size(); ++i)
+        cols += (i ? ", " : "") + quoteIdent(fields[i]);
+    const size_t width = fields.size();
+    const size_t batchRows =
+        width == 0 || rulesMayRollBack(db) ? 1 : std::clamp<size_t>(kMaxBatchParameters / width, 1, kBatchRows);
+    const std::string backup = backupTableName(table);
+
+    // One write of the planned rows but those of the lines left out, in one short transaction that
+    // asks nothing. `trial`: the rows the table refuses are found and told, not asked; the write is
+    // kept only when there is nothing to ask. Otherwise the table must be as the trial found it
+    // (`before`), and every row it takes as the trial saw it taken.
+    const auto write = [&](bool trial, const std::set<int>& leftOut, const std::string& before) -> Attempt {
+        Attempt attempt;
+        Transaction tx(db);
+        const TableRows was = readRows(db, table, true);
+        if (!trial && was.whole != before) {
+            attempt.end = Attempt::End::Changed;
+            return attempt;  // rolled back
+        }
+        attempt.before = was.whole;
+        // The copy is made first and undone with the write where the import changes nothing.
+        std::string copyError, keptCopy;
+        try {
+            Savepoint copying(db, "klv_import_copy");
+            keptCopy = copyBeforeImport(db, table, backup, was);
+            copying.release();
+        } catch (const std::exception& e) {
+            copyError = e.what();
+        }
+        db.emptyTable(table);
+
+        int filed = 0, already = 0;
+        bool undone = false;
+        const auto refusedBy = [&](Question::Source source, int line, std::string why) {
+            attempt.refused.push_back({source, line, std::nullopt, std::move(why)});
+        };
+        const auto undoneBy = [&](const DbError& e, int line) {
+            undone = true;
+            result.refusal = droppedBecause(e, callbacks);
+            result.refusedLine = line;
+        };
+        Statement insert, batchInsert, tailInsert;
+        bool insertMade = false, batchMade = false;
+        size_t tailRows = 0;
+        const auto insertFor = [&](size_t rows) -> Statement& {
+            Statement& st = rows == 1 ? insert : rows == batchRows ? batchInsert : tailInsert;
+            const bool made = rows == 1 ? insertMade : rows == batchRows ? batchMade : tailRows == rows;
+            if (!made) {
+                // Named parameters, as the store cuts a text to the width of the column it is bound for.
+                std::string sql = "INSERT INTO " + quoteIdent(table) + " (" + cols + ") VALUES ";
+                for (size_t n = 0, k = 0; n < rows; ++n) {
+                    sql += n ? ", (" : "(";
+                    for (size_t i = 0; i < width; ++i, ++k)
+                        sql += (i ? ", :p" : ":p") + std::to_string(k);
+                    sql += ")";
+                }
+                st = db.prepare(sql);
+                if (rows == 1)
+                    insertMade = true;
+                else if (rows == batchRows)
+                    batchMade = true;
+                else
+                    tailRows = rows;
+            }
+            return st;
+        };
+        // Rows go to the table several to one INSERT, which sets the table's rules up once for all
+        // of them. A batch the table refuses is filed again row by row, each in a savepoint of its
+        // own, so that the refused row is known by its line and the others are filed as they would
+        // be alone.
+        std::vector<const PlannedRow*> waiting;
+        const auto fileWaiting = [&] {
+            if (waiting.empty() || undone)
+                return;
+            if (waiting.size() > 1) {
+                Statement* st = nullptr;
+                try {
+                    st = &insertFor(waiting.size());
+                    int k = 0;
+                    for (const PlannedRow* w : waiting)
+                        for (const Value& v : w->values)
+                            st->bind(++k, v);
+                    Savepoint savepoint(db, "klv_import_rows");
+                    st->run();
+                    savepoint.release();
+                    filed += static_cast<int>(waiting.size());
+                    waiting.clear();
+                    return;
+                } catch (const DbError& e) {
+                    // Rolled back: its rows are filed one by one below, where the refused one is known.
+                    if (st)
+                        st->reset();
+                    if (!db.inTransaction()) {
+                        undoneBy(e, waiting.front()->line);
+                        return;
+                    }
+                }
+            }
+            Statement& one = insertFor(1);
+            for (const PlannedRow* w : waiting) {
+                for (size_t i = 0; i < w->values.size(); ++i)
+                    one.bind(static_cast<int>(i) + 1, w->values[i]);
+                try {
+                    Savepoint savepoint(db, "klv_import_row");
+                    one.run();
+                    savepoint.release();
+                    ++filed;
+                } catch (const DbError& e) {
+                    one.reset();
+                    if (!db.inTransaction()) {
+                        undoneBy(e, w->line);
+                        return;
+                    }
+                    refusedBy(Question::Source::Table, w->line, droppedBecause(e, callbacks));
+                }
+            }
+            waiting.clear();
+        };
+        for (const PlannedRow& row : planned) {
+            if (undone)
+                break;
+            if (leftOut.count(row.line))
+                continue;
+            if (callbacks.fileRow) {
+                const RowFiling filing = callbacks.fileRow(db, importRow(row.values));
+                if (filing.kind == RowFiling::Kind::Filed)
+                    ++filed;
+                else if (filing.kind == RowFiling::Kind::AlreadyThere)
+                    ++already;
+                else
+                    refusedBy(Question::Source::Store, row.line, filing.reason);
                 continue;
             }
+            waiting.push_back(&row);
+            if (waiting.size() == batchRows)
+                fileWaiting();
         }
-        if (callbacks.refuseImport) {
-            if (std::string why = callbacks.refuseImport(row); !why.empty()) {
-                if (!fileWaiting()) {
-                    return stopped();
-                }
-                result.outcome = ImportOutcome::Refused;
-                result.refusal = std::move(why);
-                result.refusedLine = records[r].line;
-                return result;  // rolled back
+        fileWaiting();
+        if (undone) {
+            // A rule undid the whole write: a row filed after it would stand alone beside the
+            // table's old rows.
+            attempt.end = Attempt::End::Refused;
+            return attempt;
+        }
+        if (!trial && !attempt.refused.empty()) {
+            // The trial saw these rows taken: the table is no longer as it was.
+            attempt.end = Attempt::End::Changed;
+            return attempt;  // rolled back
+        }
+        if (callbacks.validate) {
+            result.refusal = callbacks.validate(db);
+            result.refusedLine = 0;
+            if (!result.refusal.empty()) {
+                attempt.end = Attempt::End::Refused;
+                return attempt;  // rolled back
             }
         }
-        if (callbacks.fileRow) {
-            const RowFiling filed = callbacks.fileRow(db, row);
-            if (filed.kind == RowFiling::Kind::Filed) {
-                ++result.rows;
-            } else if (filed.kind == RowFiling::Kind::AlreadyThere) {
-                ++result.already;
-            } else {
-                if (!leaveOut(records[r].line, filed.reason)) {
-                    return stopped();
-                }
-                result.refusedRows.push_back({records[r].line, filed.reason});
+        if (trial && (!attempt.refused.empty() || !questions.empty())) {
+            attempt.end = Attempt::End::Asked;
+            return attempt;  // rolled back: asked with nothing held, then written again
+        }
+        // The file's rows against the table as it was: a row the same in every field was there
+        // already; a row of the table that none of the file's rows is was removed.
+        // Into an empty table every row filed is new.
+        const int64_t kept = was.rows.empty() ? 0 : rowsInBoth(readRows(db, table, false), was);
+        result.rows = filed - static_cast<int>(kept);
+        result.already = already + static_cast<int>(kept);
+        result.removed = static_cast<int>(static_cast<int64_t>(was.rows.size()) - kept);
+        if (result.rows == 0 && result.removed == 0) {
+            attempt.end = Attempt::End::Unchanged;
+            return attempt;  // rolled back: nothing to copy, nothing written
+        }
+        if (!copyError.empty()) {
+            result.backupError = copyError;
+            if (result.removed > 0) {
+                // Those rows would be gone with no copy of them anywhere.
+                std::string words = callbacks.removedWithoutCopy.empty()
+                    ? "Az importálás %1 sort törölne a táblából, de a tábláról nem készült másolat: a tábla "
+                      "változatlan maradt."
+                    : callbacks.removedWithoutCopy;
+                if (const size_t at = words.find("%1"); at != std::string::npos)
+                    words.replace(at, 2, std::to_string(result.removed));
+                result.refusal = std::move(words);
+                result.refusedLine = 0;
+                attempt.end = Attempt::End::Refused;
+                return attempt;  // rolled back
             }
-            continue;
+        } else {
+            result.backup = backup;
+            result.keptBackup = keptCopy;
         }
-        Waiting w{records[r].line, {}};
-        w.values.reserve(row.size());
-        for (auto& [field, value] : row)
-            w.values.push_back(std::move(value));
-        waiting.push_back(std::move(w));
-        if (waiting.size() == batchRows && !fileWaiting()) {
-            return stopped();
+        tx.commit();
+        attempt.end = Attempt::End::Written;
+        return attempt;
+    };
+
+    // The table and its copy are read and written whole, each page several times: they are kept in
+    // memory for the import, so that its time grows with the rows rather than with the reads and
+    // writes of pages the store's small cache let go.
+    ConnectionForImport forImport(db);
+    Attempt attempt = write(true, {}, {});
+    if (attempt.end == Attempt::End::Asked) {
+        // Every question in the file's order, with nothing held; then the rows again, without
+        // the lines the user left out.
+        questions.insert(questions.end(), attempt.refused.begin(), attempt.refused.end());
+        std::stable_sort(questions.begin(), questions.end(),
+                         [](const Question& a, const Question& b) { return a.line < b.line; });
+        std::set<int> leftOut;
+        for (const Question& q : questions) {
+            const bool goOn = q.value ? callbacks.valueRefused && callbacks.valueRefused(*q.value)
+                                      : !callbacks.rowRefused || callbacks.rowRefused(RefusedRow{q.line, q.rowReason});
+            if (!goOn) {
+                result.outcome = ImportOutcome::Stopped;
+                return result;
+            }
+            switch (q.source) {
+            case Question::Source::Value:
+                ++result.skipped;
+                break;
+            case Question::Source::Store:
+                result.refusedRows.push_back({q.line, q.rowReason});
+                break;
+            case Question::Source::RowRule:
+            case Question::Source::Table:
+                if (result.dropped++ == 0)
+                    result.dropError = q.rowReason;
+                break;
+            }
+            leftOut.insert(q.line);
         }
+        const std::string before = std::move(attempt.before);
+        attempt = write(false, leftOut, before);
     }
-    if (!fileWaiting()) {
-        return stopped();
+    if (!result.backupError.empty() && callbacks.backupFailed)
+        callbacks.backupFailed(result.backupError);
+    switch (attempt.end) {
+    case Attempt::End::Written:
+    case Attempt::End::Unchanged:
+        result.outcome = ImportOutcome::Done;
+        return result;
+    case Attempt::End::Changed:
+        result.outcome = ImportOutcome::Changed;
+        return result;
+    case Attempt::End::Refused:
+    case Attempt::End::Asked:
+        break;
     }
-    if (callbacks.validate) {
-        result.refusal = callbacks.validate(db);
-        if (!result.refusal.empty()) {
-            result.outcome = ImportOutcome::Refused;
-            return result;  // rolled back
-        }
-    }
-    // The file's rows against the table as it was: a row the same in every field was there
-    // already; a row of the table that none of the file's rows is was removed.
-    const std::string before = "temp." + quoteIdent(kBefore);
-    const int64_t kept = rowsHeld(db, quoteIdent(table), before, columns, true);
-    result.rows -= static_cast<int>(kept);
-    result.already += static_cast<int>(kept);
-    result.removed = static_cast<int>(rowsHeld(db, before, quoteIdent(table), columns, false));
-    if (result.removed > 0 && result.backup.empty()) {
-        // Those rows would be gone with no copy of them anywhere.
-        std::string words = callbacks.removedWithoutCopy.empty()
-            ? "Az importálás %1 sort törölne a táblából, de a tábláról nem készült másolat: a tábla változatlan "
-              "maradt."
-            : callbacks.removedWithoutCopy;
-        if (const size_t at = words.find("%1"); at != std::string::npos)
-            words.replace(at, 2, std::to_string(result.removed));
-        result.outcome = ImportOutcome::Refused;
-        result.refusal = std::move(words);
-        return result;  // rolled back
-    }
-    db.exec("DROP TABLE " + before);
-    tx.commit();
+    result.outcome = ImportOutcome::Refused;
     return result;
 }
 

@@ -1,14 +1,19 @@
 // Replacing the rows of a table by the rows of a delimited text file: a header line of field
-// names, then one line per row. The table is emptied and refilled in one transaction, so a file
-// that is stopped half way (or fails) leaves the table as it was. A copy of the table as it was
-// stays beside it under the name with ".bak"; an older copy that holds rows the table no longer
-// has is kept under a name of its own instead of being overwritten. A value that its field does
-// not take (one it does not read, or a text longer than the field, which the store would keep
-// cut) is named with its line and asked about, and so is a row the table refuses: its row is left
-// out, or the import stops; it is never stored otherwise than the file gives it. Where the copy
-// could not be made, an import that would remove rows is refused. The result says
-// how many rows are new, how many were there already and how many of the table's rows the file
-// does not hold any more.
+// names, then one line per row. The whole file is read and checked first; the table is emptied and
+// refilled in one short transaction that asks nothing, so a file that is stopped or fails leaves
+// the table as it was. A value that its field does not take (one it does not read, or a text
+// longer than the field, which the store would keep cut) is named with its line and asked about,
+// and so is a row the table refuses: its row is left out, or the import stops; it is never stored
+// otherwise than the file gives it. Those questions come in the file's order once the table's
+// answers are known, with no transaction open, so that every other program's writes go through
+// while they wait; the rows are then written again, and where another program changed the table
+// meanwhile nothing is written and the import says so.
+// An import that changes the table leaves a copy of the table as it was beside it under the name
+// with ".bak"; the copy an earlier import left there is kept, as ".bak1" or ".bak2", only when it
+// holds rows the table has lost since and no kept copy holds the same; so at most three copies
+// stand beside a table. An import that changes nothing, or is stopped, makes none. Where the copy
+// could not be made, an import that would remove rows is refused. The result says how many rows
+// are new, how many were there already and how many of the table's rows it does not hold any more.
 #pragma once
 
 #include "platform/store/value.h"
@@ -51,12 +56,12 @@ struct RowFiling {
 };
 
 struct ImportCallbacks {
-    // The copy to ".bak" failed; the import goes on.
+    // The copy to ".bak" failed; the import went on (told once the table is written).
     std::function<void(const std::string& error)> backupFailed;
-    // A value the field refuses: true leaves its row out (counted as skipped) and goes on with
-    // the next row, false stops the import.
+    // A value the field refuses: true leaves its row out (counted as skipped) and goes on, false
+    // stops the import. Asked with no transaction open, as is rowRefused.
     std::function<bool(const ValueRefusal& refusal)> valueRefused;
-    // Asked between rows; true stops the import.
+    // Asked between the rows of the file as it is read; true stops the import.
     std::function<bool()> stopRequested;
     // Checks the table as the file left it, before the import is committed: a text refuses the
     // import with that reason, and the table stays as it was.
@@ -92,14 +97,16 @@ enum class ImportOutcome {
     NotCompatible,  // a header name is no field of the table: nothing was touched
     Stopped,        // stopped by the user: the table is as it was
     Refused,        // the rows the file gives are refused (refuseImport, validate): the table is as it was
+    Changed,        // another program changed the table while the questions waited: the table is as it left it
 };
 
 struct ImportResult {
     ImportOutcome outcome = ImportOutcome::Done;
     int rows = 0;                         // rows stored that the table did not hold before
     int already = 0;                      // rows of the file the table held already (the same in every field)
-    int removed = 0;                      // rows the table held before that none of the file's rows is
-    std::string backup;                   // the copy of the table as it was ("" when it could not be made)
+    int removed = 0;                      // rows the table held before that it does not hold now
+    std::string backup;                   // the copy of the table as it was ("" when none was made)
+    std::string backupError;              // why the copy could not be made
     std::string keptBackup;               // an older copy that held rows the table had lost, kept under this name
     std::vector<RefusedRow> refusedRows;  // rows the store refused (fileRow), in the file's order
     int skipped = 0;                      // rows left out for a value the field refused (valueRefused said go on)

@@ -7,6 +7,7 @@
 #include "platform/store/rowbuffer.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/files.h"
+#include "testsupport/lockholder.h"
 #include "testsupport/smalldisk.h"
 #include "testsupport/tempfolder.h"
 
@@ -523,8 +524,10 @@ TEST(TableStore, AStoreHeldLockedIsNamedAndItsLaterWaitsAreCut)
             ADD_FAILURE() << "written";
         } catch (const DbError& e) {
             EXPECT_TRUE(e.isBusy());
+            // In the program's language, with the file and the program that holds it.
             EXPECT_EQ(std::string(e.what()),
-                      "database is locked: " + site.path() + "kalvora.sqlite-shm: " + klv::fsText("@cLockHeld"));
+                      klv::storeLockedWords() + ": " + site.path() + "kalvora.sqlite-shm: " + klv::fsText("@cLockHeld")
+                          + klv::testing::lockHolderText(holder));
         }
     }
     static_cast<void>(::write(release[1], "x", 1));

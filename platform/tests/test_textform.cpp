@@ -43,7 +43,32 @@ TEST(TextForm, WhatIsWrongWithACode)
         {"101 ", CodeFault::Blanks},
         {"101\u00a0", CodeFault::Blanks},
         {"\u3000101", CodeFault::Blanks},
-        {"\u2028101", CodeFault::Blanks},
+        {"\u2028101", CodeFault::Control},  // a line break
+        // Bytes that are no part of a character: a stray one, an overlong vertical tab, a
+        // surrogate, a first byte without the rest.
+        {"100\x85", CodeFault::Control},
+        {"1\xC0\x8B"
+         "00",
+         CodeFault::Control},
+        {"10\xED\xA0\x80"
+         "0",
+         CodeFault::Control},
+        {"10\xC3", CodeFault::Control},
+        {"\xE0\x83\xA9", CodeFault::Control},  // an overlong é
+        // Compatibility characters: fullwidth digits and letters, a ligature, a superscript.
+        {"\uff11\uff10\uff11", CodeFault::Compatibility},
+        {"1\uff101", CodeFault::Compatibility},
+        {"\uff54\uff45\uff4c", CodeFault::Compatibility},
+        {"\ufb01x", CodeFault::Compatibility},
+        {"10\u00b2", CodeFault::Compatibility},
+        {"\u212b1", CodeFault::Compatibility},  // the angstrom sign, which is an Å
+        // Letters of scripts that look alike side by side; each script alone is a code.
+        {"V\u0415Z", CodeFault::Scripts},
+        {"\u0391B1", CodeFault::Scripts},
+        {"\u0410\u0391", CodeFault::Scripts},
+        {"\u0412\u0415\u0417", CodeFault::None},
+        {"\u0391\u0392", CodeFault::None},
+        {"ÁRVÍZ\u0171", CodeFault::None},
     };
     for (const auto& c : cases)
         EXPECT_EQ(klv::codeFault(c.text), c.fault) << klv::visibleText(c.text);
@@ -60,6 +85,10 @@ TEST(TextForm, BlanksAroundAndSpacesAround)
     EXPECT_FALSE(klv::nameHoldsControl("Új\u00a0név"));
     EXPECT_TRUE(klv::nameHoldsControl("Veze\u200btés"));
     EXPECT_TRUE(klv::nameHoldsControl("Vezetés\v"));
+    // Line breaks, and bytes that are no part of a character, have no place in a name either.
+    for (const char* name : {"Kiss\r\nAnna", "Kiss\u2028Anna", "Kiss\u0085", "K\xE9ss", "K\xC0\x8Bss"})
+        EXPECT_TRUE(klv::nameHoldsControl(name)) << klv::visibleText(name);
+    EXPECT_FALSE(klv::nameHoldsControl("１０１ Ⅻ ﬁ"));
 }
 
 TEST(TextForm, NamesCompareEveryLetterInOneCaseAndEverySpaceAsOne)
@@ -103,6 +132,9 @@ TEST(TextForm, AControlCharacterWrittenOutForALogLine)
     EXPECT_EQ(klv::visibleText("101\u00a0"), "101<U+00A0>");
     EXPECT_EQ(klv::visibleText("Ár\u200bvíz"), "Ár<U+200B>víz");
     EXPECT_EQ(klv::visibleText("a\nb"), "a<U+000A>b") << "a log line stays one line";
+    EXPECT_EQ(klv::visibleText("a\xC0\x8B"
+                               "b"),
+              "a<0xC0><0x8B>b");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "common/utf8text.h"
 
 #include <QChar>
+#include <QString>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,12 +23,17 @@ constexpr CharRange kSpecialSpaces[] = {{0x00A0, 0x00A0}, {0x1680, 0x1680}, {0x2
 // the Arabic letter mark, the Hangul fillers, the Khmer inherent vowels, the Mongolian variation
 // selectors and vowel separator, zero-width space, joiners and direction marks, the embeddings
 // and isolates of bidirectional text, the word joiner and invisible operators, the variation
-// selectors, the byte-order mark, the shorthand and musical format controls, the tags.
-constexpr CharRange kControls[] = {{0x0000, 0x001F},   {0x007F, 0x009F},   {0x00AD, 0x00AD},  {0x034F, 0x034F},
-                                   {0x061C, 0x061C},   {0x115F, 0x1160},   {0x17B4, 0x17B5},  {0x180B, 0x180F},
-                                   {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x206F},  {0x3164, 0x3164},
-                                   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},  {0xFFF0, 0xFFFB},
-                                   {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF}};
+// selectors, the byte-order mark, the shorthand and musical format controls, the tags; and the
+// line and paragraph separators, which break a line as a line feed does.
+constexpr CharRange kControls[] = {{0x0000, 0x001F}, {0x007F, 0x009F},   {0x00AD, 0x00AD},   {0x034F, 0x034F},
+                                   {0x061C, 0x061C}, {0x115F, 0x1160},   {0x17B4, 0x17B5},   {0x180B, 0x180F},
+                                   {0x200B, 0x200F}, {0x2028, 0x2029},   {0x202A, 0x202E},   {0x2060, 0x206F},
+                                   {0x3164, 0x3164}, {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},
+                                   {0xFFF0, 0xFFFB}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF}};
+
+// What a byte that is no part of a well-formed character reads as: beyond Unicode, so that no set
+// of characters holds it; it counts as a control character.
+constexpr char32_t kMalformed = 0x110000;
 
 struct Char {
     char32_t c;
@@ -35,8 +41,10 @@ struct Char {
     size_t len;  // bytes
 };
 
-// The characters of a text; a byte that starts no valid sequence reads as U+FFFD, which is
-// neither a blank nor a control character.
+// The characters of a text; a byte that starts no well-formed sequence (a stray byte, an
+// overlong form, a surrogate, a code point beyond U+10FFFF) reads as kMalformed, alone. So do the
+// bytes of U+FFFE and U+FFFF: SQLite reads each as U+FFFD, so the tables' rules cannot tell them
+// from one.
 std::vector<Char> charsOf(std::string_view s)
 {
     std::vector<Char> out;
@@ -51,8 +59,11 @@ std::vector<Char> charsOf(std::string_view s)
             valid = (n & 0xC0) == 0x80;
             c = (c << 6) | (n & 0x3F);
         }
+        constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        valid =
+            valid && c >= kLeast[len] && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF) && c != 0xFFFE && c != 0xFFFF;
         if (!valid) {
-            out.push_back({0xFFFD, i, 1});
+            out.push_back({kMalformed, i, 1});
             ++i;
             continue;
         }
@@ -60,6 +71,29 @@ std::vector<Char> charsOf(std::string_view s)
         i += len;
     }
     return out;
+}
+
+bool controlOrMalformed(char32_t c) { return c == kMalformed || inChars(c, kControls); }
+
+// The ranges of the code points a test holds for, made once from Qt's Unicode tables.
+template <class Test>
+std::vector<CharRange> rangesOf(Test&& holds)
+{
+    std::vector<CharRange> out;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if ((c >= 0xD800 && c <= 0xDFFF) || !holds(c))
+            continue;
+        if (!out.empty() && out.back().last + 1 == c)
+            out.back().last = c;
+        else
+            out.push_back({c, c});
+    }
+    return out;
+}
+
+std::vector<CharRange> scriptChars(QChar::Script script)
+{
+    return rangesOf([script](char32_t c) { return QChar::script(c) == script; });
 }
 
 std::string_view cut(std::string_view text, std::span<const CharRange> chars)
@@ -90,6 +124,45 @@ std::span<const CharRange> spaceChars() { return kSpaces; }
 std::span<const CharRange> controlChars() { return kControls; }
 std::span<const CharRange> specialSpaces() { return kSpecialSpaces; }
 
+std::span<const CharRange> compatibilityChars()
+{
+    // Only a character with a decomposition can change: the canonical ones that NFC composes
+    // back to themselves do not.
+    static const std::vector<CharRange> chars = rangesOf([](char32_t c) {
+        if (c < 0xA0 || QChar::decompositionTag(c) == QChar::NoDecomposition)
+            return false;
+        const QString one = QString::fromUcs4(&c, 1);
+        return one.normalized(QString::NormalizationForm_KC) != one;
+    });
+    return chars;
+}
+
+std::span<const CharRange> latinChars()
+{
+    static const std::vector<CharRange> chars = scriptChars(QChar::Script_Latin);
+    return chars;
+}
+
+std::span<const CharRange> greekChars()
+{
+    static const std::vector<CharRange> chars = scriptChars(QChar::Script_Greek);
+    return chars;
+}
+
+std::span<const CharRange> cyrillicChars()
+{
+    static const std::vector<CharRange> chars = scriptChars(QChar::Script_Cyrillic);
+    return chars;
+}
+
+bool wellFormed(std::string_view text)
+{
+    for (const Char& c : charsOf(text))
+        if (c.c == kMalformed)
+            return false;
+    return true;
+}
+
 bool inChars(char32_t c, std::span<const CharRange> chars)
 {
     for (const CharRange& r : chars)
@@ -110,20 +183,26 @@ CodeFault codeFault(std::string_view code)
     if (withoutBlanks(code).empty())
         return CodeFault::Empty;
     for (const Char& c : cs)
-        if (inChars(c.c, kControls))
+        if (controlOrMalformed(c.c))
             return CodeFault::Control;
     if (inChars(cs.front().c, kBlanks) || inChars(cs.back().c, kBlanks))
         return CodeFault::Blanks;
     for (const Char& c : cs)
         if (inChars(c.c, kSpecialSpaces))
             return CodeFault::Control;
-    return CodeFault::None;
+    for (const Char& c : cs)
+        if (c.c >= 0xA0 && inChars(c.c, compatibilityChars()))
+            return CodeFault::Compatibility;
+    int scripts = 0;
+    for (const auto& chars : {latinChars(), greekChars(), cyrillicChars()})
+        scripts += std::any_of(cs.begin(), cs.end(), [&chars](const Char& c) { return inChars(c.c, chars); });
+    return scripts > 1 ? CodeFault::Scripts : CodeFault::None;
 }
 
 bool nameHoldsControl(std::string_view name)
 {
     for (const Char& c : charsOf(name))
-        if (inChars(c.c, kControls))
+        if (controlOrMalformed(c.c))
             return true;
     return false;
 }
@@ -131,8 +210,13 @@ bool nameHoldsControl(std::string_view name)
 std::string comparedName(std::string_view name)
 {
     std::string out;
-    for (const Char& c : charsOf(withoutBlanks(name)))
-        appendUtf8(out, comparedAs(c.c));
+    const std::string_view text = withoutBlanks(name);
+    for (const Char& c : charsOf(text)) {
+        if (c.c == kMalformed)
+            out += text[c.at];  // no character: kept as it is
+        else
+            appendUtf8(out, comparedAs(c.c));
+    }
     return out;
 }
 
@@ -157,7 +241,11 @@ std::string visibleText(std::string_view text)
 {
     std::string out;
     for (const Char& c : charsOf(text)) {
-        if (inChars(c.c, kControls) || inChars(c.c, kSpecialSpaces)) {
+        if (c.c == kMalformed) {
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "<0x%02X>", static_cast<unsigned>(static_cast<unsigned char>(text[c.at])));
+            out += byte;
+        } else if (inChars(c.c, kControls) || inChars(c.c, kSpecialSpaces)) {
             char code[16];
             std::snprintf(code, sizeof code, "<U+%04X>", static_cast<unsigned>(c.c));
             out += code;

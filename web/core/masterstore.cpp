@@ -69,7 +69,12 @@ std::string pageWords(const Refused& r, const Kind& kind, const std::string& tai
         return "A kód vezérlőkaraktert, láthatatlan karaktert vagy különleges szóközt tartalmaz (" + afterColon() + ")"
             + tail;
     if (r.key() == "@cNameControl")
-        return "A név vezérlőkaraktert vagy láthatatlan karaktert tartalmaz (" + afterColon() + ")" + tail;
+        return "A név vezérlőkaraktert, láthatatlan karaktert vagy sortörést tartalmaz (" + afterColon() + ")" + tail;
+    if (r.key() == "@cCodeCompat")
+        return "A kód egy másik karakter változatát tartalmazza (széles számjegyet, ligatúrát, felső indexet ...) ("
+            + afterColon() + ")" + tail;
+    if (r.key() == "@cCodeScripts")
+        return "A kód latin, görög vagy cirill betűket vegyesen tartalmaz (" + afterColon() + ")" + tail;
     if (r.key() == "@cCodeExists")
         return "Már létezik ilyen kódú " + std::string(kind.noun) + " (" + afterColon() + ")" + tail;
     if (r.key() == "@cNameEmpty")

@@ -2,6 +2,7 @@
 // paging of the result page, and several sessions querying at once through the workers.
 
 #include "testsupport/smalldisk.h"
+#include "testsupport/tablerows.h"
 #include "web/core/buildwatch.h"
 #include "web/core/processorturns.h"
 #include "web/core/queryrunner.h"
@@ -330,7 +331,11 @@ public:
 // answered "503".
 TEST_F(Query, AResultPageTakesItsRoomBeforeItIsBuilt)
 {
-    f.addExtension(0, "300", "Kovács & \"Társa\" <Kft.>   '\t'\nx");
+    // A name an older site holds past the rule of names: what a page escapes, a tab and a line break.
+    klv::testing::execAsOlderSite(f.siteFolder(0), "mellek.dbf",
+                                  R"(INSERT INTO "mellek.dbf" ("Mellek", "Nev", "Csoport", "Nod", "Valid", "ImpDij",
+                                     "Elof") VALUES ('300', 'Kovács & "Társa" <Kft.>   ''' || char(9) || '''' ||
+                                     char(10) || 'x', NULL, 0, '3000-01-01', 1, 0))");
     const Date d{2024, 3, 5};
     for (int i = 0; i < 300; ++i)
         f.addCall(0, false,

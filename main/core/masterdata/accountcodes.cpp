@@ -34,16 +34,29 @@ void AccountCodes::add(RightProof<rights::Account>, const AccountCode& row)
     tx.commit();
 }
 
-int AccountCodes::modify(RightProof<rights::Account>, int64_t rowId, const AccountCode& row)
+namespace {
+
+// Whether the row `rowId` is there, as the window showed it where it says how.
+std::optional<std::string> codeOfShownRow(Database& db, int64_t rowId, const std::optional<AccountCodes::Shown>& shown)
+{
+    Statement old = db.prepare(R"(SELECT "KOD", "NEV" FROM "account.dbf" WHERE rowid = :row)");
+    old.bind("row", rowId);
+    if (!old.next() || (shown && (old.field(0).text() != shown->code || old.field(1).text() != shown->name)))
+        return std::nullopt;
+    return old.field(0).text();
+}
+
+}  // namespace
+
+int AccountCodes::modify(RightProof<rights::Account>, int64_t rowId, const AccountCode& row,
+                         const std::optional<Shown>& shown)
 {
     Database db(folder_);
     Transaction tx(db);
-    Statement old = db.prepare(R"(SELECT "KOD" FROM "account.dbf" WHERE rowid = :row)");
-    old.bind("row", rowId);
-    if (!old.next())
+    const std::optional<std::string> stored = codeOfShownRow(db, rowId, shown);
+    if (!stored)
         return 0;
-    const std::string oldCode = old.field(0).text();
-    old = Statement();
+    const std::string oldCode = *stored;
     // A row keeps its own code as it is stored; a new one is a code no other row has.
     const bool codeKept = row.code == oldCode;
     checkAccountCode(db, row.code, row.name, false);
@@ -67,10 +80,15 @@ int AccountCodes::modify(RightProof<rights::Account>, int64_t rowId, const Accou
     return static_cast<int>(changed);
 }
 
-int AccountCodes::remove(RightProof<rights::Account>, int64_t rowId)
+int AccountCodes::remove(RightProof<rights::Account>, int64_t rowId, const std::optional<Shown>& shown)
 {
     Database db(folder_);
-    return static_cast<int>(db.execute(R"(DELETE FROM "account.dbf" WHERE rowid = :row)", {{"row", rowId}}));
+    Transaction tx(db);
+    if (!codeOfShownRow(db, rowId, shown))
+        return 0;
+    const int64_t deleted = db.execute(R"(DELETE FROM "account.dbf" WHERE rowid = :row)", {{"row", rowId}});
+    tx.commit();
+    return static_cast<int>(deleted);
 }
 
 ImportRowRule accountCodeImportRule()

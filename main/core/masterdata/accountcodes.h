@@ -27,12 +27,19 @@ public:
     // A new row: its name and code are not blank ("@cNameEmpty", "@cCodeEmpty"), both fit their
     // columns ("@cTooLong") and no row has the code yet ("@cCodeExists").
     void add(RightProof<rights::Account>, const AccountCode& row);
-    // The row `rowId` gets the new values; returns the rows changed. The code is not blank, the
-    // texts fit, and a changed code is a code (platform/text/textform.h) that no other row has;
-    // the name may be empty. A code the row keeps is kept as it is stored.
-    int modify(RightProof<rights::Account>, int64_t rowId, const AccountCode& row);
-    // Deletes the row `rowId`.
-    int remove(RightProof<rights::Account>, int64_t rowId);
+    // The code and name a window showed for a row: a row that no longer holds them (another
+    // program filled the table anew since) is not the row chosen.
+    struct Shown {
+        std::string code, name;
+    };
+    // The row `rowId` gets the new values; returns the rows changed, 0 where the row is gone or
+    // no longer as `shown`. The code is not blank, the texts fit, and a changed code is a code
+    // (platform/text/textform.h) that no other row has; the name may be empty. A code the row
+    // keeps is kept as it is stored.
+    int modify(RightProof<rights::Account>, int64_t rowId, const AccountCode& row,
+               const std::optional<Shown>& shown = std::nullopt);
+    // Deletes the row `rowId`, where it is still as `shown`; the rows deleted.
+    int remove(RightProof<rights::Account>, int64_t rowId, const std::optional<Shown>& shown = std::nullopt);
 
 private:
     std::string folder_;

@@ -137,13 +137,14 @@ void CustomerRegister::add(RegisterRight, const CustomerNumber& row)
     tx.commit();
 }
 
-int CustomerRegister::update(RegisterRight, int64_t rowId, const CustomerNumber& row)
+int CustomerRegister::update(RegisterRight, int64_t rowId, const CustomerNumber& row,
+                             const std::optional<std::string>& shown)
 {
     Database db(folder_);
     Transaction tx(db);
     Statement before = db.prepare(R"(SELECT "TELSZAM" FROM "UGYFEL.DBF" WHERE rowid = :row)");
     before.bind("row", rowId);
-    if (!before.next())
+    if (!before.next() || (shown && before.field(0).text() != *shown))
         return 0;
     const std::string numberBefore = before.field(0).text();
     before = Statement();
@@ -176,10 +177,18 @@ int CustomerRegister::update(RegisterRight, int64_t rowId, const CustomerNumber&
     return static_cast<int>(changed);
 }
 
-int CustomerRegister::remove(RegisterRight, int64_t rowId)
+int CustomerRegister::remove(RegisterRight, int64_t rowId, const std::optional<std::string>& shown)
 {
     Database db(folder_);
-    return static_cast<int>(db.execute(R"(DELETE FROM "UGYFEL.DBF" WHERE rowid = :row)", {{"row", rowId}}));
+    Transaction tx(db);
+    Statement before = db.prepare(R"(SELECT "TELSZAM" FROM "UGYFEL.DBF" WHERE rowid = :row)");
+    before.bind("row", rowId);
+    if (!before.next() || (shown && before.field(0).text() != *shown))
+        return 0;
+    before = Statement();
+    const int64_t deleted = db.execute(R"(DELETE FROM "UGYFEL.DBF" WHERE rowid = :row)", {{"row", rowId}});
+    tx.commit();
+    return static_cast<int>(deleted);
 }
 
 void CustomerRegister::setCategory(RegisterRight, const std::vector<std::string>& numbers, int category)

@@ -58,10 +58,13 @@ public:
     void add(RegisterRight, const CustomerNumber& row);
     // The row `rowId` takes the fields, by the rules of add: a number the row keeps stays as it is
     // stored, a changed one is a code (platform/text/textform.h) that no other row has ("@cExists").
-    // One row, also of a number an older site holds twice. Returns the rows changed.
-    int update(RegisterRight, int64_t rowId, const CustomerNumber& row);
-    // Deletes the row `rowId`.
-    int remove(RegisterRight, int64_t rowId);
+    // One row, also of a number an older site holds twice. Returns the rows changed: 0 where the
+    // row is gone, or no longer holds the number `shown` the window showed for it (another program
+    // filled the table anew since).
+    int update(RegisterRight, int64_t rowId, const CustomerNumber& row,
+               const std::optional<std::string>& shown = std::nullopt);
+    // Deletes the row `rowId`, where it still holds the number `shown`; the rows deleted.
+    int remove(RegisterRight, int64_t rowId, const std::optional<std::string>& shown = std::nullopt);
     // Category or type of every row of the numbers, in one transaction.
     void setCategory(RegisterRight, const std::vector<std::string>& numbers, int category);
     void setType(RegisterRight, const std::vector<std::string>& numbers, bool official);

@@ -1,5 +1,7 @@
 #include "main/core/masterdata/exchangelayoutstore.h"
 
+#include "platform/rules/namerules.h"
+
 #include "platform/store/database.h"
 
 #include <stdexcept>
@@ -120,6 +122,9 @@ std::optional<LayoutValues> ExchangeLayoutStore::load(const std::string& name) c
 
 void ExchangeLayoutStore::insert(RightProof<rights::Sites>, const std::string& name, const LayoutValues& values)
 {
+    // A layout is chosen by its name: one that holds a control character or a line break would
+    // look like another.
+    requireNameForm(name);
     std::string cols = "\"Kozpont\"", params = ":Kozpont";
     Params p{{"Kozpont", name}};
     for (const LayoutColumn& c : layoutColumns()) {
@@ -133,6 +138,7 @@ void ExchangeLayoutStore::insert(RightProof<rights::Sites>, const std::string& n
 
 void ExchangeLayoutStore::rename(RightProof<rights::Sites>, const std::string& name, const std::string& newName)
 {
+    requireNameForm(newName);
     // The sites of that exchange type follow the new name, or they would name a layout that no
     // longer exists.
     Database db(folder_);

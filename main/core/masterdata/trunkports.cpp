@@ -7,17 +7,17 @@ namespace klv {
 std::vector<TrunkPort> TrunkPorts::current(int group) const
 {
     Database db(folder_);
-    Statement st =
-        db.prepare(std::string(R"(SELECT "Port", "Telszam", "Imp", "TMin", "levon", "TMax", "Elofiz" FROM "pabx4.dbf"
+    Statement st = db.prepare(
+        std::string(R"(SELECT "Port", "Telszam", "Imp", "TMin", "levon", "TMax", "Elofiz", rowid FROM "pabx4.dbf"
                        WHERE COALESCE("Valid", '3000-01-01') = '3000-01-01' AND )")
-                   + (group > 0 ? R"("GRP" = :grp)" : R"(COALESCE("GRP", 0) < 1)") + R"( ORDER BY "Port")");
+        + (group > 0 ? R"("GRP" = :grp)" : R"(COALESCE("GRP", 0) < 1)") + R"( ORDER BY "Port", rowid)");
     if (group > 0)
         st.bind("grp", group);
     std::vector<TrunkPort> out;
     while (st.next())
         out.push_back({st.field(0).text(), st.field(1).text(), st.field(2).boolean(),
                        static_cast<int>(st.field(3).integer()), static_cast<int>(st.field(4).integer()),
-                       static_cast<int>(st.field(5).integer()), st.field(6).real()});
+                       static_cast<int>(st.field(5).integer()), st.field(6).real(), st.field(7).integer()});
     return out;
 }
 
@@ -33,16 +33,10 @@ void TrunkPorts::move(RightProof<rights::CoGroup>, const std::vector<std::string
     tx.commit();
 }
 
-void TrunkPorts::remove(RightProof<rights::CoGroup>, const std::vector<std::string>& ports)
+std::vector<ShownUnit> TrunkPorts::remove(RightProof<rights::CoGroup>, const std::vector<ShownUnit>& ports)
 {
     Database db(folder_);
-    Transaction tx(db);
-    Statement st = db.prepare(R"(DELETE FROM "pabx4.dbf" WHERE "Port" = :port)");
-    for (const std::string& port : ports) {
-        st.bind("port", port);
-        st.run();
-    }
-    tx.commit();
+    return deleteShownUnits(db, "pabx4.dbf", "Port", "Telszam", ports);
 }
 
 std::optional<PortMatch> TrunkPorts::find(const std::string& text) const

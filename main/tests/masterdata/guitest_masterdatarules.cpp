@@ -25,11 +25,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -226,6 +229,47 @@ TEST_F(MasterDataRuleWindows, AnAccountCodeOrCategoryTakesNoOtherRowsKey)
     EXPECT_THAT(notifier.texts(), ::testing::IsEmpty());
 }
 
+// A window takes typed or pasted text as the web's forms do: without the spaces around it; a
+// control character at its end stays, and the table's rule refuses it in the window's words.
+TEST_F(MasterDataRuleWindows, AWindowTakesTypedTextAsTheWebDoes)
+{
+    klv::Tfrmtelcsop categories(settings(), klvtest::granted<klv::rights::Numbers>(), mainForm.get());
+    input::showActive(categories);
+    // Pasted: a control character is not typed.
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("Kiss\v"));
+    categories.ed_nev->setFocus();
+    QTest::keyClick(categories.ed_nev, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(categories.ed_nev->text(), QString::fromUtf8("Kiss\v"));
+    ASSERT_TRUE(categories.btn_New->isEnabled());
+    categories.btn_New->click();
+    EXPECT_EQ(notifier.texts().back(),
+              "A név vezérlőkaraktert, láthatatlan karaktert vagy sortörést tartalmaz: "
+              "\"Kiss<U+000B>\"");
+    EXPECT_THAT(rows(site(), R"(SELECT "Nev" FROM "TSZCS.DBF")"), ::testing::IsEmpty());
+    type(categories.ed_nev, QString::fromUtf8("\u00a0 Kiss\u3000"));
+    categories.btn_New->click();
+    EXPECT_THAT(rows(site(), R"(SELECT "Nev" FROM "TSZCS.DBF")"), ElementsAre("Kiss"));
+}
+
+// A row another program changed after the window showed it: Modify writes nothing over it and
+// says so, in the window's words.
+TEST_F(MasterDataRuleWindows, AnAccountCodeChangedMeanwhileIsNotWrittenOver)
+{
+    klv::Database(site()).exec(R"(INSERT INTO "account.dbf" VALUES ('11', 'Projekt', 1), ('22', 'Iroda', 1))");
+    klv::TAccParamSet accounts(settings(), mainForm->session(), mainForm->tableTransfer(),
+                               klvtest::granted<klv::rights::Account>(), mainForm.get());
+    input::showActive(accounts);
+    ASSERT_EQ(accounts.ed_kod->text(), "11");
+    klv::Database(site()).exec(R"(UPDATE "account.dbf" SET "NEV" = 'Másik program' WHERE "KOD" = '11')");
+    type(accounts.ed_nev, "Projekt X");
+    ASSERT_TRUE(accounts.btnMod->isEnabled());
+    accounts.btnMod->click();
+    EXPECT_EQ(notifier.texts().back(),
+              "A sort közben egy másik program törölte vagy megváltoztatta, ezért nem változott: 11");
+    EXPECT_THAT(rows(site(), R"(SELECT "KOD", "NEV" FROM "account.dbf" ORDER BY 1)"),
+                ElementsAre("11|Másik program", "22|Iroda"));
+}
+
 // The text import of a whole table through its window, with the file dialog and the separator
 // answered as the user does: a file with a code twice or a blank one is refused in the window's
 // words naming the value and the line, the table as it was; a file the rules take goes in.
@@ -394,8 +438,30 @@ TEST_F(MasterDataRuleWindows, DISABLED_ScreenshotImportRefusal)
         }
     });
     accounts.findChild<QAction*>("mnuImport")->trigger();
-    notifier.passToWindows(false);
     klv::testing::saveScreenshot(accounts, "accountcodes-after-refused-import.png");
+
+    // The question of an import: a value its field does not take, named as the window names the
+    // field, saying what OK and Cancel do; while it waits another program changes the table, and
+    // the import says it wrote nothing.
+    ASSERT_TRUE(klv::writeFileAtomic(file, "KOD;NEV;IMPDIJ\r\n33;Anyagbeszerzés;1\r\n44;Iroda;egy\r\n"));
+    notifier.queueText(";");
+    int box = 0;
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        QWidget* shown = QApplication::activeModalWidget();
+        if (!shown || !qobject_cast<QMessageBox*>(shown))
+            return;
+        static const char* const names[] = {"import-value-question.png", "import-table-changed.png"};
+        klv::testing::saveScreenshot(*shown, names[std::min(box, 1)]);
+        if (box == 0)
+            klv::Database(site()).exec(R"(INSERT INTO "account.dbf" VALUES ('55', 'Másik program', 1))");
+        ++box;
+        QTest::keyClick(shown, Qt::Key_Return);
+    });
+    boxes.start(300);
+    accounts.findChild<QAction*>("mnuImport")->trigger();
+    boxes.stop();
+    notifier.passToWindows(false);
 }
 
 }  // namespace

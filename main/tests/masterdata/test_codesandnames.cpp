@@ -2,9 +2,10 @@
 // forms, the department plug-in's dialogs and its import, the desktop program's windows and table
 // import, and an outside tool (the system's sqlite3 shell on the store file). A control
 // character, a character that shows nothing, a special space, blanks of any kind around a code,
-// a name another row has in other letters of any alphabet: each refused with its words, the
-// table as it was. A writer that takes typed text cuts the spaces around it first, as it stores
-// it: what is left is refused or taken by the same rule.
+// a compatibility character or letters of two scripts that look alike in a code, a byte that is no
+// part of a character, a name another row has in other letters of any alphabet: each refused with
+// its words, the table as it was. A writer that takes typed text cuts the spaces around it first,
+// as it stores it: what is left is refused or taken by the same rule.
 #include "common/utf8text.h"
 #include "main/core/masterdata/accountcodes.h"
 #include "main/core/masterdata/customernumbers.h"
@@ -28,31 +29,16 @@ namespace {
 
 using ::testing::HasSubstr;
 
-// The text as an SQL expression, its characters below the space and above ASCII as char().
+// The text as an SQL expression: its bytes as they are, also those that are no part of a character.
 std::string sqlText(const std::string& text)
 {
-    std::string out, plain;
-    const auto flush = [&] {
-        if (!plain.empty())
-            out += (out.empty() ? "" : " || ") + std::string("'") + plain + "'";
-        plain.clear();
-    };
-    for (size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if (b >= 0x20 && b < 0x7F) {
-            plain += b == '\'' ? "''" : std::string(1, static_cast<char>(b));
-            ++i;
-            continue;
-        }
-        const size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : 4;
-        const std::u32string cps = klv::toCodePoints(std::string_view(text).substr(i, len));
-        flush();
-        out += (out.empty() ? "" : " || ") + std::string("char(") + std::to_string(static_cast<uint32_t>(cps.front()))
-            + ")";
-        i += len;
+    std::string hex;
+    for (const char c : text) {
+        char byte[3];
+        std::snprintf(byte, sizeof byte, "%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+        hex += byte;
     }
-    flush();
-    return out.empty() ? "''" : out;
+    return "CAST(X'" + hex + "' AS TEXT)";
 }
 
 // The key of the refusal words the web's forms say, found by their words.
@@ -65,6 +51,8 @@ std::string webKey(const std::optional<std::string>& said)
         {"A név vezérlőkaraktert", "@cNameControl"},
         {"elején vagy végén szóköz", "@cCodeBlanks"},
         {"Már létezik ilyen kódú", "@cCodeExists"},
+        {"A kód egy másik karakter változatát", "@cCodeCompat"},
+        {"latin, görög vagy cirill betűket", "@cCodeScripts"},
         {"Már létezik ilyen nevű", "@cNameExists"},
         {"Üres a kód", "@cCodeEmpty"},
     };
@@ -123,6 +111,7 @@ struct Writer {
     const char* table;
     bool typed;  // takes typed text: the spaces around it are cut before the rules see it
     std::function<std::string(const std::string& text)> write;
+    bool file = false;  // reads a file, whose text that is no UTF-8 is read as Windows-1250
 };
 
 struct Case {
@@ -130,6 +119,9 @@ struct Case {
     std::string text;
     const char* typedKey;  // what a writer of typed text is refused with ("" taken)
     const char* key;       // what every other writer is refused with
+    // Not for the writers that read files: bytes that are no UTF-8 (read as Windows-1250 there), a
+    // line break (which ends the file's line).
+    bool bytes = false;
 };
 
 template <class F>
@@ -149,6 +141,22 @@ TEST_F(CodesAndNames, EveryWriterRefusesWhatIsNoCodeWithItsWords)
         {"a no-break space after another's code", "101\u00a0", "@cCodeExists", "@cCodeBlanks"},
         {"an ideographic space before another's code", "\u3000100", "@cCodeExists", "@cCodeBlanks"},
         {"the code again", "100", "@cCodeExists", "@cCodeExists"},
+        {"fullwidth digits", "\uff11\uff10\uff11", "@cCodeCompat", "@cCodeCompat"},
+        {"a fullwidth digit among plain ones", "1\uff101", "@cCodeCompat", "@cCodeCompat"},
+        {"a ligature", "\ufb01x", "@cCodeCompat", "@cCodeCompat"},
+        {"a Cyrillic letter among Latin ones", "V\u0415Z", "@cCodeScripts", "@cCodeScripts"},
+        {"a Greek letter among Latin ones", "\u0391B1", "@cCodeScripts", "@cCodeScripts"},
+        {"an overlong vertical tab", "100\xC0\x8B", "@cCodeControl", "@cCodeControl", true},
+        {"a stray byte",
+         "10\x85"
+         "2",
+         "@cCodeControl", "@cCodeControl", true},
+        {"a first byte without the rest",
+         "10\xC3"
+         "2",
+         "@cCodeControl", "@cCodeControl", true},
+        {"an overlong letter", "10\xE0\x83\xA9", "@cCodeControl", "@cCodeControl", true},
+        {"a surrogate", "10\xED\xA0\x80", "@cCodeControl", "@cCodeControl", true},
     };
     klv::ImportCallbacks told;
     std::string refusedRow;
@@ -186,7 +194,8 @@ TEST_F(CodesAndNames, EveryWriterRefusesWhatIsNoCodeWithItsWords)
              const std::string file = "Mellek;Nev\r\n100;Kovács\r\n101;Nagy\r\n" + code + ";Új\r\n";
              return importKey(klv::dept::importTableText(db, "mellek.dbf", file, ';', told,
                                                          [](std::string_view key) { return std::string(key); }));
-         }},
+         },
+         true},
         {"the account code window", "account.dbf", true,
          [&](const std::string& code) {
              return keyOf([&] {
@@ -202,7 +211,8 @@ TEST_F(CodesAndNames, EveryWriterRefusesWhatIsNoCodeWithItsWords)
                                                          [](std::string_view key) { return std::string(key); });
              return importKey(klv::importDelimitedText(
                  db, "account.dbf", "KOD;NEV\r\n100;Projekt\r\n101;Iroda\r\n" + code + ";Új\r\n", ';', callbacks));
-         }},
+         },
+         true},
         {"the register window", "UGYFEL.DBF", true,
          [&](const std::string& number) {
              return keyOf([&] {
@@ -220,6 +230,8 @@ TEST_F(CodesAndNames, EveryWriterRefusesWhatIsNoCodeWithItsWords)
     };
     for (const Writer& w : writers)
         for (const Case& c : cases) {
+            if (w.file && c.bytes)
+                continue;
             SCOPED_TRACE(std::string(w.name) + ": " + c.what);
             const std::string before = dump(w.table);
             std::string key = w.write(c.text);
@@ -295,6 +307,82 @@ TEST_F(CodesAndNames, EveryWriterRefusesANameAnotherRowHasOrOneThatHoldsAControl
             const std::string before = dump(w.table);
             EXPECT_EQ(w.write(c.text), w.typed ? c.typedKey : c.key);
             EXPECT_EQ(dump(w.table), before);
+        }
+}
+
+// The names of extensions and PIN codes follow the rule the other tables' names have: no control
+// character, none that shows nothing, no line break, no byte that is no part of a character; the
+// same at every writer. A name may be blank (pricing registers units without one).
+TEST_F(CodesAndNames, EveryWriterRefusesAUnitNameThatHoldsAControl)
+{
+    const Case cases[] = {
+        {"a vertical tab after the name", "Kiss\v", "@cNameControl", "@cNameControl"},
+        {"a zero-width space inside the name", "Ki\u200bss", "@cNameControl", "@cNameControl"},
+        {"a line break inside the name", "Kiss\r\nAnna", "@cNameControl", "@cNameControl", true},
+        {"a line separator inside the name", "Kiss\u2028Anna", "@cNameControl", "@cNameControl"},
+        {"an overlong vertical tab", "Kiss\xC0\x8B", "@cNameControl", "@cNameControl", true},
+        {"an overlong letter", "Ki\xE0\x83\xA9ss", "@cNameControl", "@cNameControl", true},
+        {"a stray byte", "Ki\x85ss", "@cNameControl", "@cNameControl", true},
+        {"letters of two scripts", "Kiss \u0410nna", "", ""},
+        {"a no-break space inside", "Kiss\u00a0Anna", "", ""},
+        {"no name at all", "", "", ""},
+    };
+    int made = 0;
+    const Writer writers[] = {
+        {"the web's form of a new extension", "mellek.dbf", true,
+         [&](const std::string& name) {
+             klv::Database db(site);
+             klv::web::UnitForm unit;
+             unit.name = name;
+             return webKey(klv::web::insertExtension(db, "9" + std::to_string(++made), unit));
+         }},
+        {"the web's form of an extension", "mellek.dbf", true,
+         [&](const std::string& name) {
+             klv::Database db(site);
+             klv::web::UnitForm unit;
+             unit.name = name;
+             return webKey(klv::web::updateExtension(db, "101", std::nullopt, unit));
+         }},
+        {"the plug-in's dialog of a PIN code", "pinkod.dbf", false,
+         [&](const std::string& name) {
+             return keyOf([&] {
+                 klv::Database db(site);
+                 klv::dept::UnitFields f = klv::dept::readVersions(db, klv::dept::UnitKind::Pins, "101").front();
+                 f.name = name;
+                 klv::dept::updateVersion(db, klv::dept::UnitKind::Pins, "101", f.valid, f, false, false, f.rowId);
+             });
+         }},
+        {"the plug-in's units import", "pinkod.dbf", false,
+         [&](const std::string& name) {
+             klv::Database db(site);
+             klv::ImportCallbacks told;
+             std::string refused;
+             told.rowRefused = [&](const klv::RefusedRow& r) {
+                 refused = r.reason;
+                 return false;
+             };
+             const klv::ImportResult r =
+                 klv::dept::importTableText(db, "pinkod.dbf", "Kod;Nev\r\n100;Tóth\r\n101;" + name + "\r\n", ';', told,
+                                            [](std::string_view key) { return std::string(key); });
+             return r.outcome == klv::ImportOutcome::Done ? std::string() : refused.substr(0, refused.find(':'));
+         },
+         true},
+        {"the sqlite3 shell", "mellek.dbf", false,
+         [&](const std::string& name) {
+             return shellKey(klv::testing::runSqliteShell(
+                 storeFile(), R"(UPDATE "mellek.dbf" SET "Nev" = )" + sqlText(name) + R"( WHERE "Mellek" = '101';)"));
+         }},
+    };
+    for (const Writer& w : writers)
+        for (const Case& c : cases) {
+            if (w.file && c.bytes)
+                continue;
+            SCOPED_TRACE(std::string(w.name) + ": " + c.what);
+            const std::string before = dump(w.table);
+            EXPECT_EQ(w.write(c.text), w.typed ? c.typedKey : c.key);
+            if (*c.key) {
+                EXPECT_EQ(dump(w.table), before);
+            }
         }
 }
 

@@ -315,6 +315,14 @@ TEST_F(MasterDataRules, AnImportOfRowsTheRulesTakeReplacesTheTable)
     accounts.modify(klvtest::granted<klv::rights::Account>(), rowOf(site, "account.dbf", "NEV", "Régi"),
                     {"Régi", "11", 3});
     EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "account.dbf" WHERE "KOD" = '11' AND "IMPDIJ" = 3)"), "1");
+    // A row no longer as the window showed it (another program changed its name) is not the one chosen.
+    const int64_t shown = rowOf(site, "account.dbf", "NEV", "Régi");
+    EXPECT_EQ(accounts.modify(klvtest::granted<klv::rights::Account>(), shown, {"Más", "11", 4},
+                              klv::AccountCodes::Shown{"11", "Régebbi"}),
+              0);
+    EXPECT_EQ(accounts.remove(klvtest::granted<klv::rights::Account>(), shown, klv::AccountCodes::Shown{"12", "Régi"}),
+              0);
+    EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "account.dbf" WHERE "NEV" = 'Régi' AND "IMPDIJ" = 3)"), "1");
     importRows(site, "account.dbf", "KOD;NEV;IMPDIJ\r\n11;Projekt;1\r\n011;Iroda;2\r\n", klv::accountCodeImportRule());
     importRows(site, "UGYFEL.DBF", "TELSZAM;NEV\r\n0612345;\r\n0699999;Nagy\r\n", klv::customerImportRule());
     importRows(site, "cogrp.db", "id;parent;name\r\n0;-1;Gyökér\r\n1;0;Kimenő\r\n2;0;Kimenő\r\n",

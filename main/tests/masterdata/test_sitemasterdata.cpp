@@ -115,8 +115,48 @@ TEST_F(SiteMasterData, PortsMoveAndGoWithEveryVersionAndAreFoundLiterally)
 
     ports.move(klvtest::granted<klv::rights::CoGroup>(), {"010001"}, 7);
     EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "pabx4.dbf" WHERE "GRP" = 7)"), "2");
-    ports.remove(klvtest::granted<klv::rights::CoGroup>(), {"010001", "010002"});
+    std::vector<klv::ShownUnit> chosen;
+    for (const klv::TrunkPort& p : ports.current(7))
+        chosen.push_back({p.port, p.rowId, p.number});
+    for (const klv::TrunkPort& p : ports.current(0))
+        if (p.port == "010002")
+            chosen.push_back({p.port, p.rowId, p.number});
+    EXPECT_TRUE(ports.remove(klvtest::granted<klv::rights::CoGroup>(), chosen).empty());
     EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "pabx4.dbf")"), "1");
+}
+
+// A port an older site holds twice as current (written past the table's rule): the row chosen goes
+// alone, the port's other rows stay; a row changed or deleted since it was listed stays and is said.
+TEST_F(SiteMasterData, OfAPortsDoubledCurrentRowsOnlyTheOneChosenGoes)
+{
+    exec(site, R"(INSERT INTO "pabx4.dbf" ("Port", "Telszam", "GRP", "Valid") VALUES ('010001', '111', 1, '2024-01-31'),
+                  ('010001', '111', 1, '3000-01-01'), ('010002', '222', 1, '3000-01-01'))");
+    klv::testing::execAsOlderSite(site, "pabx4.dbf",
+                                  R"(INSERT INTO "pabx4.dbf" ("Port", "Telszam", "GRP", "Valid")
+                                     VALUES ('010001', '999', 1, NULL), ('010002', '222', 1, NULL))");
+    klv::TrunkPorts ports(site);
+    const std::vector<klv::TrunkPort> shown = ports.current(1);
+    ASSERT_EQ(shown.size(), 4u);
+    const auto rowsLeft = [this] {
+        return rows(site, R"(SELECT "Port" || '/' || "Telszam" || '/' || COALESCE("Valid", '-') FROM "pabx4.dbf"
+                             ORDER BY rowid)");
+    };
+    // The second 010001, shown with 999; another program changed the first 010002 meanwhile.
+    exec(site, R"(UPDATE "pabx4.dbf" SET "Telszam" = '223' WHERE rowid = 3)");
+    const std::vector<klv::ShownUnit> gone = ports.remove(
+        klvtest::granted<klv::rights::CoGroup>(),
+        {{shown[1].port, shown[1].rowId, shown[1].number}, {shown[2].port, shown[2].rowId, shown[2].number}});
+    ASSERT_EQ(gone.size(), 1u);
+    EXPECT_EQ(gone[0].key, "010002");
+    EXPECT_EQ(rowsLeft(),
+              (std::vector<std::string>{"010001/111/2024-01-31", "010001/111/3000-01-01", "010002/223/3000-01-01",
+                                        "010002/222/-"}));
+    // A port with one current row goes with every version.
+    const std::vector<klv::TrunkPort> now = ports.current(1);
+    ASSERT_EQ(now.size(), 3u);
+    EXPECT_TRUE(
+        ports.remove(klvtest::granted<klv::rights::CoGroup>(), {{now[0].port, now[0].rowId, now[0].number}}).empty());
+    EXPECT_EQ(rowsLeft(), (std::vector<std::string>{"010002/223/3000-01-01", "010002/222/-"}));
 }
 
 TEST_F(SiteMasterData, ImportedGroupLoopsAreFound)
@@ -272,6 +312,11 @@ TEST_F(SiteMasterData, RegisterEditsTheRowShown)
     EXPECT_EQ(reg.update(klvtest::granted<klv::rights::Numbers>(), row(R"("NEV" = 'D')"), {"063 ", "Dé", "", 0, true}),
               1)
         << "a number with a blank after it keeps it, the rest changes";
+    // The row shown, as the window showed it: another program made it another number meanwhile.
+    EXPECT_EQ(reg.remove(klvtest::granted<klv::rights::Numbers>(), row(R"("NEV" = 'B')"), std::string("060")), 0);
+    EXPECT_EQ(reg.update(klvtest::granted<klv::rights::Numbers>(), row(R"("NEV" = 'B')"), {"061", "X", "", 0, true},
+                         std::string("060")),
+              0);
     reg.setType(klvtest::granted<klv::rights::Numbers>(), {"062"}, false);
     reg.setCategory(klvtest::granted<klv::rights::Numbers>(), {"061", "062"}, 5);
     EXPECT_THAT(rows(site, R"(SELECT * FROM "UGYFEL.DBF" ORDER BY "TELSZAM", "NEV")"),

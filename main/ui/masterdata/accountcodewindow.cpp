@@ -260,7 +260,12 @@ void TAccParamSet::btnNewClick()
 void TAccParamSet::btnModClick()
 {
     const AccountCode row = typedRow(ed_nev, typedCode(), ed_dij, msg("@cNan"));
-    AccountCodes(main_.SiteDataPath).modify(right_, oldRow_, row);
+    if (AccountCodes(main_.SiteDataPath).modify(right_, oldRow_, row, AccountCodes::Shown{oldCode_, oldName_}) == 0) {
+        // Another program deleted or changed the row since the window showed it.
+        open(oldCode_);
+        showWarning(msg("@cRowGone") + oldCode_);
+        return;
+    }
     changed_ = true;
     open(row.code);
 }
@@ -274,13 +279,20 @@ void TAccParamSet::btnDelClick()
         != MsgButton::Ok)
         return;
     const std::string stay = currentRow() >= 0 ? model_->value(currentRow(), "KOD").toString() : std::string();
+    std::string gone;
     {
         AccountCodes store(main_.SiteDataPath);
-        for (const QModelIndex& index : rows)
-            store.remove(right_, model_->rowId(index.row()));
+        for (const QModelIndex& index : rows) {
+            const std::string code = model_->value(index.row(), "KOD").toString();
+            const AccountCodes::Shown shown{code, model_->value(index.row(), "NEV").toString()};
+            if (store.remove(right_, model_->rowId(index.row()), shown) == 0)
+                gone += (gone.empty() ? "" : ", ") + code;
+        }
     }
     changed_ = true;
     open(stay);
+    if (!gone.empty())
+        showWarning(msg("@cRowGone") + gone);
 }
 
 void TAccParamSet::orderBy(const char* field)

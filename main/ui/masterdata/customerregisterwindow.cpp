@@ -290,7 +290,7 @@ void TUgyfelParamSet::buildForm()
     for (QLineEdit* e : {ed_nev, ed_cim})
         connect(e, &QLineEdit::textEdited, this, [this] { fieldChanged(); });
     for (QLineEdit* e : {ed_szam, ed_nev})
-        connect(e, &QLineEdit::editingFinished, this, [e] { e->setText(e->text().trimmed()); });
+        connect(e, &QLineEdit::editingFinished, this, [e] { e->setText(typedKey(e->text())); });
     connect(cbKat, &QComboBox::activated, this, [this] { fieldChanged(); });
     connect(rbHiv, &QRadioButton::clicked, this, [this] { fieldChanged(); });
     connect(rbMag, &QRadioButton::clicked, this, [this] { fieldChanged(); });
@@ -425,7 +425,7 @@ void TUgyfelParamSet::ed_szamChange()
             filling_ = true;
             DBGrid1->setCurrentIndex(model_->index(r, 0));
             filling_ = false;
-            if (number == typed.trimmed())
+            if (number == typedKey(typed))
                 btnPlus->setEnabled(false);
             return;
         }
@@ -464,9 +464,15 @@ void TUgyfelParamSet::btnPlusClick()
 
 void TUgyfelParamSet::btnMinusClick()
 {
-    if (currentRow() >= 0)
-        CustomerRegister(main_.SiteDataPath).remove(right_, model_->rowId(currentRow()));
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    const std::string number = model_->value(row, "TELSZAM").toString();
+    const bool deleted = CustomerRegister(main_.SiteDataPath).remove(right_, model_->rowId(row), number) > 0;
     RefrGrid();
+    // Another program deleted or changed the row since the window showed it.
+    if (!deleted)
+        showWarning(msg("@cRowGone") + number);
 }
 
 void TUgyfelParamSet::btnOkClick()
@@ -480,7 +486,13 @@ void TUgyfelParamSet::btnOkClick()
         showWarning(msg("@cExists"));
         return;
     }
-    reg.update(right_, rowBefore_, row);
+    if (reg.update(right_, rowBefore_, row, numberBefore_) == 0) {
+        // Another program deleted or changed the row since the window showed it.
+        CurTelszam = numberBefore_;
+        RefrGrid();
+        showWarning(msg("@cRowGone") + numberBefore_);
+        return;
+    }
     CurTelszam = row.number;
     RefrGrid();
     for (QPushButton* b : {btnOk, btnCancel, btnPlus})

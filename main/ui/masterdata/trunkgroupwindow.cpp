@@ -77,6 +77,7 @@ namespace {
 constexpr int kIdRole = Qt::UserRole;
 constexpr int kGroupNameRole = Qt::UserRole + 1;
 constexpr int kNumberRole = Qt::UserRole + 2;
+constexpr int kRowRole = Qt::UserRole + 3;  // the port's current row listed
 constexpr const char* kSection = "COGRP";
 
 }  // namespace
@@ -340,6 +341,7 @@ void TfrmCoGroup::listPorts(int group)
         auto* item = new QTreeWidgetItem(ListView1);
         item->setData(0, kIdRole, qstr(p.port));
         item->setData(0, kNumberRole, qstr(p.number));
+        item->setData(0, kRowRole, QVariant::fromValue<qlonglong>(p.rowId));
         item->setText(1, qstr(p.number));
         item->setText(2, modes.value(p.metered ? 1 : 0));
         item->setText(3, qstr(SecToTimeStr(p.minTime)));
@@ -464,9 +466,19 @@ void TfrmCoGroup::mnuDelClick()
         != MsgButton::Yes)
         return;
     if (side_ == Side::List) {
-        const std::vector<std::string> ports = selectedPorts();
-        TrunkPorts(main_.SiteDataPath).remove(right_, ports);
+        // Each port by the row listed: of a port listed twice, the one chosen.
+        std::vector<ShownUnit> chosen;
+        for (QTreeWidgetItem* item : ListView1->selectedItems())
+            chosen.push_back({text(item->data(0, kIdRole).toString()), item->data(0, kRowRole).toLongLong(),
+                              text(item->data(0, kNumberRole).toString())});
+        const std::vector<ShownUnit> gone = TrunkPorts(main_.SiteDataPath).remove(right_, chosen);
         TreeView1Change();
+        if (!gone.empty()) {
+            std::string list;
+            for (const ShownUnit& port : gone)
+                list += (list.empty() ? "" : ", ") + port.key;
+            showWarning(msg("@cRowGone") + list);
+        }
         return;
     }
     const auto group = selectedGroup();

@@ -5,6 +5,7 @@
 #include "platform/rules/columnfit.h"
 #include "platform/rules/refused.h"
 #include "platform/store/database.h"
+#include "platform/text/textform.h"
 #include "platform/words/wordtable.h"
 
 #include <QAction>
@@ -13,6 +14,12 @@
 #include <QTimer>
 
 namespace klv {
+
+QString typedKey(const QString& s)
+{
+    const std::string text = s.toStdString();
+    return QString::fromStdString(std::string(withoutSpaces(text)));
+}
 
 QLabel* labelFor(QWidget* control)
 {

@@ -50,9 +50,10 @@ void limitToColumn(QLineEdit* edit, const std::string& folder, std::string_view 
 // Puts the focus back on a control once the focus change in progress has ended.
 void refocusLater(QWidget* control);
 
-// A key or name as a person typed it: the blanks around it are no part of it, so a text of
-// blanks is empty (and is refused where an empty one is).
-inline QString typedKey(const QString& s) { return s.trimmed(); }
+// A key or name as a person typed it: the spaces around it are no part of it, so a text of
+// spaces is empty (and is refused where an empty one is); a control character stays, for the
+// table's rule to refuse, as every other writer's does (platform/text/textform.h).
+QString typedKey(const QString& s);
 
 // The text of a QString as UTF-8.
 inline std::string text(const QString& s) { return s.toStdString(); }

@@ -11,6 +11,7 @@
 #include "platform/notify/notifier.h"
 #include "platform/rules/refusalwords.h"
 #include "platform/store/database.h"
+#include "platform/tableio/fieldwords.h"
 #include "platform/tableio/tableexport.h"
 #include "platform/words/wordtable.h"
 
@@ -41,8 +42,8 @@ const WordTable& transferWords()
          "unchanged.",
          ""},
         {"@cAdatImportHiba", "Adat importálási hiba:", "Error while importing data:", ""},
-        {"@cMezo", "Mező :", "Field:", ""},
-        {"@cErtek", "Érték:", "Value:", ""},
+        {"@cMezo", "Mező: ", "Field: ", ""},
+        {"@cErtek", "Érték: ", "Value: ", ""},
         {"@cSor", "Sor: ", "Line: ", ""},
         {"@cTooLong", "Hosszabb, mint a mező szélessége (%1 karakter)", "Longer than the field's width (%1 characters)",
          ""},
@@ -57,6 +58,24 @@ const WordTable& transferWords()
          "%1 earlier rows are not in the file and were removed from the table; its earlier rows: %2", ""},
         {"@cImpBackupKept", "Az előző import előtti sorok (%1) megmaradtak, új nevük: %2",
          "The rows from before the previous import (%1) were kept under the name %2", ""},
+        {"@cImpValueRefused",
+         "A mező nem fogadja el ezt az értéket. OK: a sor kimarad, az import folytatódik; Mégsem: az import leáll, "
+         "a tábla a régi marad.",
+         "The field does not take this value. OK: the row is left out and the import goes on; Cancel: the import "
+         "stops and the table stays as it was.",
+         ""},
+        {"@cImpChanged",
+         "Amíg a kérdések vártak, egy másik program megváltoztatta a táblát (%1). Az importálás nem írt semmit: a "
+         "tábla úgy maradt, ahogy a másik program hagyta. Indítsa újra az importálást.",
+         "Another program changed the table (%1) while the questions waited. The import wrote nothing: the table "
+         "is as the other program left it. Start the import again.",
+         ""},
+        {"@cImpRowsGone",
+         "%1 korábbi sor nem maradt a táblában: nincs a fájlban, vagy a fájlbeli sorát a tábla nem fogadta el; a "
+         "tábla korábbi sorai: %2",
+         "%1 earlier rows are no longer in the table: the file does not hold them, or the table refused their "
+         "line of the file; its earlier rows: %2",
+         ""},
         {"@cImpRowRefused",
          "A tábla nem fogadja el ezt a sort. OK: a sor kimarad, az import folytatódik; Mégsem: az import leáll, a "
          "tábla a régi marad.",
@@ -145,11 +164,12 @@ bool TableTransfer::Importds(AnyRight, const std::string& folder, const std::str
     ImportCallbacks callbacks;
     callbacks.backupFailed = [this](const std::string& error) { showError(msg("@cCopyError") + "\n" + error); };
     callbacks.removedWithoutCopy = msg("@cImpNoCopy");
-    callbacks.valueRefused = [this](const ValueRefusal& r) {
+    callbacks.valueRefused = [this, &table](const ValueRefusal& r) {
         std::string text = msg("@cAdatImportHiba") + "\n" + msg("@cSor") + std::to_string(r.line) + "\n" + msg("@cMezo")
-            + r.field + "\n" + msg("@cErtek") + r.value;
+            + fieldWords(table, r.field, settings_.LanguageIndex) + "\n" + msg("@cErtek") + valueWords(r.value);
         if (r.width > 0)
             text += "\n" + ReplaceAllStr(msg("@cTooLong"), "%1", std::to_string(r.width));
+        text += "\n" + msg("@cImpValueRefused");
         return notify(text, MsgType::Error, MsgButton::Ok | MsgButton::Cancel, MsgButton::Ok) == MsgButton::Ok;
     };
     // A row the table refuses is left out only where the user says so; else nothing is imported.
@@ -180,14 +200,19 @@ bool TableTransfer::Importds(AnyRight, const std::string& folder, const std::str
         showError(result.refusal
                   + (result.refusedLine > 0 ? "\n" + msg("@cSor") + std::to_string(result.refusedLine) : ""));
         return false;
+    case ImportOutcome::Changed:
+        showError(ReplaceAllStr(msg("@cImpChanged"), "%1", table));
+        return false;
     case ImportOutcome::Done:
         break;
     }
     std::string told = rowsLeftOutText(result, msg("@cImpRowsSkipped"), msg("@cImpRowsDropped"));
     const auto tell = [&told](const std::string& line) { told += (told.empty() ? "" : "\n") + line; };
     if (result.removed > 0)
-        tell(ReplaceAllStr(ReplaceAllStr(msg("@cImpRowsRemoved"), "%1", std::to_string(result.removed)), "%2",
-                           result.backup.empty() ? "-" : result.backup));
+        tell(
+            ReplaceAllStr(ReplaceAllStr(msg(result.skipped + result.dropped > 0 ? "@cImpRowsGone" : "@cImpRowsRemoved"),
+                                        "%1", std::to_string(result.removed)),
+                          "%2", result.backup.empty() ? "-" : result.backup));
     if (!result.keptBackup.empty())
         tell(ReplaceAllStr(ReplaceAllStr(msg("@cImpBackupKept"), "%1", backupTableName(result.keptBackup)), "%2",
                            result.keptBackup));

@@ -1,7 +1,8 @@
 // The department plug-in's text import of units (extensions and PIN codes, filed line by line
 // by their store under the rules of their tables) and of a table without such rules (the trunk
-// ports), 20,000 rows each into an empty table, and of cost centres (their names compared in any
-// letter case), 1,000 and 5,000 rows. Prints min and median of the rounds.
+// ports), 20,000 rows each into an empty table and over a table that holds them already (a second
+// import of the same list; extensions also 100,000 over 100,000), and of cost centres (their names
+// compared in any letter case), 1,000 and 5,000 rows. Prints min and median of the rounds.
 
 #include "dbstru/klvdbstru.h"
 #include "platform/store/database.h"
@@ -38,10 +39,10 @@ struct Site {
     }
 };
 
-std::string unitsText(const char* keyField)
+std::string unitsText(const char* keyField, int rows = kRows)
 {
     std::string text = std::string(keyField) + ";Nev;Valid\r\n";
-    for (int i = 0; i < kRows; ++i)
+    for (int i = 0; i < rows; ++i)
         text += std::to_string(100000 + i) + ";Név " + std::to_string(i) + ";3000-01-01\r\n";
     return text;
 }
@@ -62,19 +63,23 @@ std::string centresText(int rows)
     return text;
 }
 
-void importRounds(benchmark::State& state, const char* table, const std::string& text, const char* name,
-                  int rows = kRows)
+// over: each round imports the file over a table that holds its rows already.
+void importRounds(benchmark::State& state, const char* table, const std::string& text, const std::string& name,
+                  int rows = kRows, bool over = false)
 {
     Site s;
     klv::Database db(s.site);
+    if (over)
+        klv::dept::importTableText(db, table, text, ';', {});
     for (auto _ : state) {
         state.PauseTiming();
-        db.exec(std::string("DELETE FROM ") + klv::quoteIdent(table));
+        if (!over)
+            db.exec(std::string("DELETE FROM ") + klv::quoteIdent(table));
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         const klv::ImportResult r = klv::dept::importTableText(db, table, text, ';', {});
         gRounds[name].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (r.rows != rows) {
+        if (r.rows + r.already != rows) {
             state.SkipWithError("not every row was imported");
             break;
         }
@@ -86,6 +91,26 @@ void BM_ExtensionsImport(benchmark::State& state)
     importRounds(state, "mellek.dbf", unitsText("Mellek"), "extensions 20000");
 }
 BENCHMARK(BM_ExtensionsImport)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+void BM_ExtensionsOverFullTable(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    importRounds(state, "mellek.dbf", unitsText("Mellek", rows), "extensions " + std::to_string(rows) + " over full",
+                 rows, true);
+}
+BENCHMARK(BM_ExtensionsOverFullTable)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_PinCodesOverFullTable(benchmark::State& state)
+{
+    importRounds(state, "pinkod.dbf", unitsText("Kod"), "PIN codes 20000 over full", kRows, true);
+}
+BENCHMARK(BM_PinCodesOverFullTable)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_TrunkPortsOverFullTable(benchmark::State& state)
+{
+    importRounds(state, "PABX4.DBF", portsText(), "trunk ports 20000 over full", kRows, true);
+}
+BENCHMARK(BM_TrunkPortsOverFullTable)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_PinCodesImport(benchmark::State& state)
 {

@@ -25,11 +25,6 @@ UnitKind unitKindOf(int index)
     return UnitKind::Extensions;
 }
 
-std::string blankSql(const std::string& quotedColumn)
-{
-    return "(" + quotedColumn + " IS NULL OR TRIM(" + quotedColumn + ") = '')";
-}
-
 std::optional<int> wholeNumber(const std::string& text)
 {
     const std::string t(trimBlanks(text));

@@ -3,6 +3,7 @@
 // codes and trunk lines, each a dated master table with its key, group and name fields.
 
 #include "common/datetime.h"
+#include "platform/rules/shownunits.h"
 #include "platform/text/trim.h"
 
 #include <optional>
@@ -29,9 +30,6 @@ inline constexpr Date kCurrentValid{3000, 1, 1};
 
 // The Parent of a top-level group of csoport.dbf. It is a mark, never a group code.
 inline constexpr const char* kRootMark = "------";
-
-// SQL condition that a text column is blank (the store keeps an empty text as NULL).
-std::string blankSql(const std::string& quotedColumn);
 
 // A whole number (blanks around it allowed), nullopt for any other text.
 std::optional<int> wholeNumber(const std::string& text);

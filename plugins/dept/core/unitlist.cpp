@@ -2,6 +2,7 @@
 
 #include "common/timetext.h"
 #include "platform/grid/columntext.h"
+#include "platform/rules/shownunits.h"
 #include "platform/rules/unitversion.h"
 #include "platform/store/database.h"
 
@@ -199,27 +200,10 @@ std::optional<FoundUnit> findUnit(Database& site, UnitKind kind, const std::stri
     return FoundUnit{st.field(0).text(), st.field(1).text()};
 }
 
-void deleteUnits(Database& site, UnitKind kind, const std::vector<ChosenUnit>& units)
+std::vector<ChosenUnit> deleteUnits(Database& site, UnitKind kind, const std::vector<ChosenUnit>& units)
 {
     const UnitKindInfo& k = kindInfo(kind);
-    const std::string key = quoteIdent(k.keyField);
-    Transaction tx(site);
-    Statement versions = site.prepare("DELETE FROM " + quoteIdent(k.table) + " WHERE " + key + " = :unit");
-    Statement row = site.prepare("DELETE FROM " + quoteIdent(k.table) + " WHERE rowid = :row AND " + blankSql(key)
-                                 + " AND IFNULL(" + quoteIdent(k.nameField) + ", '') = :name");
-    for (const ChosenUnit& unit : units) {
-        if (unit.key.empty()) {
-            row.bind("row", unit.rowId);
-            row.bind("name", unit.name);
-            row.run();
-            row.reset();
-        } else {
-            versions.bind("unit", unit.key);
-            versions.run();
-            versions.reset();
-        }
-    }
-    tx.commit();
+    return deleteShownUnits(site, k.table, k.keyField, k.nameField, units);
 }
 
 }  // namespace klv::dept

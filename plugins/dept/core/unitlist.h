@@ -3,6 +3,7 @@
 // their texts for the list's views, its ordering and searching, finding a unit anywhere, and
 // deleting units.
 
+#include "platform/rules/shownunits.h"
 #include "plugins/dept/core/unitkind.h"
 
 #include <cstdint>
@@ -81,16 +82,12 @@ struct FoundUnit {
 };
 std::optional<FoundUnit> findUnit(Database& site, UnitKind kind, const std::string& text);
 
-// A unit of the list as the user chose it: its key and the row shown for it.
-struct ChosenUnit {
-    std::string key;
-    int64_t rowId = 0;
-    std::string name;  // as the list showed it: a row without a key is known by its place and name
-};
+// A unit chosen in the list: its key, the row shown, the name shown (platform/rules/shownunits.h).
+using ChosenUnit = ShownUnit;
 
-// Deletes every version of each chosen unit; a row whose key is blank, which names no unit, goes
-// alone, where its place still holds it (another writer may have filled the table anew since).
-// Nothing else goes. One transaction.
-void deleteUnits(Database& site, UnitKind kind, const std::vector<ChosenUnit>& units);
+// Deletes each chosen unit by the row the list showed for it (deleteShownUnits): every version of
+// the unit, or of a doubled unit the row chosen alone; one no longer found so is left as it is and
+// returned. One transaction.
+std::vector<ChosenUnit> deleteUnits(Database& site, UnitKind kind, const std::vector<ChosenUnit>& units);
 
 }  // namespace klv::dept

@@ -9,6 +9,7 @@
 #include "platform/text/ascii.h"
 #include "platform/text/textform.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace klv::dept {
@@ -146,6 +147,15 @@ UnitTexts textsOf(const UnitFields& f, bool severalUnits)
     return t;
 }
 
+int64_t currentVersionCount(Database& site, UnitKind kind, const std::string& key)
+{
+    const UnitKindInfo& k = kindInfo(kind);
+    Statement st = site.prepare("SELECT COUNT(*) FROM " + quoteIdent(k.table) + " WHERE " + quoteIdent(k.keyField)
+                                + " = :unit AND " + shownVersion());
+    st.bind("unit", key).bind("valid", kCurrentValid);
+    return st.next() ? st.field(0).integer() : 0;
+}
+
 bool versionExists(Database& site, UnitKind kind, const std::string& key, const Date& valid)
 {
     const UnitKindInfo& k = kindInfo(kind);
@@ -154,6 +164,41 @@ bool versionExists(Database& site, UnitKind kind, const std::string& key, const 
     st.bind("unit", key).bind("valid", valid);
     return st.next() && st.field(0).integer() > 0;
 }
+
+// Whether two versions show the same, whatever row they stand in.
+bool sameShown(const UnitFields& a, const UnitFields& b)
+{
+    return a.key == b.key && a.name == b.name && a.group == b.group && a.cim1 == b.cim1 && a.cim2 == b.cim2
+        && a.fizmod == b.fizmod && a.room == b.room && a.personalNo == b.personalNo && a.impdij == b.impdij
+        && a.elof == b.elof && a.nod == b.nod && a.workStart == b.workStart && a.workEnd == b.workEnd
+        && a.measured == b.measured && a.tmin == b.tmin && a.levon == b.levon && a.tmax == b.tmax
+        && a.trunkGroup == b.trunkGroup && a.valid == b.valid;
+}
+
+}  // namespace
+
+std::optional<int64_t> rowOfVersion(Database& site, UnitKind kind, const std::string& key, const Date& valid,
+                                    std::optional<int64_t> row, const UnitFields* loaded)
+{
+    std::vector<UnitFields> rows = readVersions(site, kind, key);
+    std::erase_if(rows, [&](const UnitFields& f) { return f.valid != valid; });
+    // The row chosen, still in its place: itself, or, changed since, nothing (its twin is no
+    // stand-in for it).
+    if (row)
+        for (const UnitFields& f : rows)
+            if (f.rowId == *row)
+                return loaded && !sameShown(f, *loaded) ? std::nullopt : row;
+    std::erase_if(rows, [&](const UnitFields& f) { return loaded && !sameShown(f, *loaded); });
+    if (rows.empty())
+        return std::nullopt;
+    if (!row)
+        return std::min_element(rows.begin(), rows.end(),
+                                [](const UnitFields& a, const UnitFields& b) { return a.rowId < b.rowId; })
+            ->rowId;
+    return rows.size() == 1 ? std::optional<int64_t>(rows.front().rowId) : std::nullopt;
+}
+
+namespace {
 
 }  // namespace
 
@@ -222,26 +267,28 @@ void insertUnit(Database& site, UnitKind kind, const UnitFields& fields)
 }
 
 void updateVersion(Database& site, UnitKind kind, const std::string& key, const Date& valid, const UnitFields& f,
-                   bool severalUnits, bool trunkGroupToo, std::optional<int64_t> row)
+                   bool severalUnits, bool trunkGroupToo, std::optional<int64_t> row, const UnitFields* loaded)
 {
     if (const std::optional<UnitTable> table = ruledTable(kind))
         checkUnitChange(site, *table, textsOf(f, severalUnits));
     const UnitKindInfo& k = kindInfo(kind);
     const Columns columns = updateColumns(kind, f, severalUnits, trunkGroupToo);
     std::string set;
-    Params values{{"unit", key}, {"valid", valid}, {"row", row.value_or(-1)}};
+    Params values;
     for (size_t i = 0; i < columns.size(); ++i) {
         set += (i ? ", " : "") + quoteIdent(columns[i].first) + " = :c" + std::to_string(i);
         values.emplace_back("c" + std::to_string(i), columns[i].second);
     }
-    // One row of the version shown: the row shown where it still is that version (another writer
-    // may have filled the table anew since), else the first of the version.
-    underTableRules([&] {
-        site.execute("UPDATE " + quoteIdent(k.table) + " SET " + set + " WHERE rowid = (SELECT rowid FROM "
-                         + quoteIdent(k.table) + " WHERE " + quoteIdent(k.keyField) + " = :unit AND " + shownVersion()
-                         + " ORDER BY rowid <> :row, rowid LIMIT 1)",
-                     values);
-    });
+    // One row of the version shown (rowOfVersion): where another writer deleted it, or the unit's
+    // rows no longer tell which one it was, nothing changes and the dialog says so.
+    Transaction tx(site);
+    const std::optional<int64_t> target = rowOfVersion(site, kind, key, valid, row, loaded);
+    if (!target)
+        throw Refused("@cUnitGone", ": " + key);
+    values.emplace_back("target", *target);
+    underTableRules(
+        [&] { site.execute("UPDATE " + quoteIdent(k.table) + " SET " + set + " WHERE rowid = :target", values); });
+    tx.commit();
 }
 
 bool keyBreaksRules(const std::string& key) { return codeFault(key) != CodeFault::None; }
@@ -265,18 +312,24 @@ void renameUnit(Database& site, UnitKind kind, const std::string& oldKey, const 
 }
 
 VersionChange changeVersion(Database& site, UnitKind kind, const std::string& key, const UnitFields& f,
-                            const Date& today, std::optional<int64_t> row)
+                            const Date& today, std::optional<int64_t> row, const UnitFields* loaded)
 {
     const UnitKindInfo& k = kindInfo(kind);
     Transaction tx(site);
     if (versionExists(site, kind, key, today))
         return VersionChange::Refused;
+    // A unit another writer deleted meanwhile is not made again; one with only older versions
+    // takes its new current one.
+    if (!keyExists(site, kind, key))
+        throw Refused("@cUnitGone", ": " + key);
+    const std::optional<int64_t> closed = rowOfVersion(site, kind, key, kCurrentValid, row, loaded);
+    if (!closed && currentVersionCount(site, kind, key) > 0)
+        throw Refused("@cUnitGone", ": " + key);
     if (const std::optional<UnitTable> table = ruledTable(kind))
         checkUnitChange(site, *table, textsOf(f, false));
-    site.execute("UPDATE " + quoteIdent(k.table) + " SET \"Valid\" = :today WHERE rowid = (SELECT rowid FROM "
-                     + quoteIdent(k.table) + " WHERE " + quoteIdent(k.keyField) + " = :unit AND " + shownVersion()
-                     + " ORDER BY rowid <> :row, rowid LIMIT 1)",
-                 {{"today", today}, {"unit", key}, {"valid", kCurrentValid}, {"row", row.value_or(-1)}});
+    if (closed)
+        site.execute("UPDATE " + quoteIdent(k.table) + " SET \"Valid\" = :today WHERE rowid = :row",
+                     {{"today", today}, {"row", *closed}});
     UnitFields current = f;
     current.key = key;
     Columns columns = newRowColumns(kind, current);
@@ -292,9 +345,11 @@ bool deleteVersion(Database& site, UnitKind kind, const std::string& key, const 
     if (valid == kCurrentValid)
         return false;
     const UnitKindInfo& k = kindInfo(kind);
-    site.execute("DELETE FROM " + quoteIdent(k.table) + " WHERE " + quoteIdent(k.keyField)
-                     + " = :unit AND \"Valid\" = :valid",
-                 {{"unit", key}, {"valid", valid}});
+    if (site.execute("DELETE FROM " + quoteIdent(k.table) + " WHERE " + quoteIdent(k.keyField)
+                         + " = :unit AND \"Valid\" = :valid",
+                     {{"unit", key}, {"valid", valid}})
+        == 0)
+        throw Refused("@cUnitGone", ": " + key);
     return true;
 }
 
@@ -309,9 +364,11 @@ VersionChange redateVersion(Database& site, UnitKind kind, const std::string& ke
     Transaction tx(site);
     if (versionExists(site, kind, key, newValid))
         return VersionChange::Refused;
-    site.execute("UPDATE " + quoteIdent(k.table) + " SET \"Valid\" = :new WHERE " + quoteIdent(k.keyField)
-                     + " = :unit AND \"Valid\" = :old",
-                 {{"new", newValid}, {"unit", key}, {"old", oldValid}});
+    if (site.execute("UPDATE " + quoteIdent(k.table) + " SET \"Valid\" = :new WHERE " + quoteIdent(k.keyField)
+                         + " = :unit AND \"Valid\" = :old",
+                     {{"new", newValid}, {"unit", key}, {"old", oldValid}})
+        == 0)
+        throw Refused("@cUnitGone", ": " + key);
     tx.commit();
     return VersionChange::Done;
 }

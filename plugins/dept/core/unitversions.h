@@ -51,14 +51,23 @@ bool keyExists(Database& site, UnitKind kind, const std::string& key);
 // columns); a change of one, here and below, by the rule of its texts.
 void insertUnit(Database& site, UnitKind kind, const UnitFields& fields);
 
-// Writes the dialog's fields into the version `valid` of `key`: the row `row` where it is given
-// and still a row of that version (an older site may hold a unit's current version twice, and the
-// window edits the one shown; another writer may have filled the table anew since), else the
-// first row of that version. With several units the fields that name one unit (name,
-// addresses, personal number; a trunk line's number and group) stay; trunkGroupToo writes a
-// trunk line's group also then.
+// The row of the version `valid` of `key` that a write takes: of the rows of that version (that
+// show what `loaded` shows, where the dialog says what it loaded), the row `row` where it is one of
+// them (an older site may hold a unit's current version twice, and the window edits the one
+// shown), else the one row there is (another writer filled the table anew since), or with no row
+// given the first of them. nullopt where there is none, where the row chosen has gone from among
+// several, or where it stands in its place changed.
+std::optional<int64_t> rowOfVersion(Database& site, UnitKind kind, const std::string& key, const Date& valid,
+                                    std::optional<int64_t> row, const UnitFields* loaded = nullptr);
+
+// Writes the dialog's fields into the version `valid` of `key`, the row rowOfVersion finds.
+// Refused "@cUnitGone", nothing written, where it finds none: the version was deleted, or another
+// program changed what the dialog loaded (`loaded`), since. With several units the fields that
+// name one unit (name, addresses, personal number; a trunk line's number and group) stay;
+// trunkGroupToo writes a trunk line's group also then.
 void updateVersion(Database& site, UnitKind kind, const std::string& key, const Date& valid, const UnitFields& f,
-                   bool severalUnits, bool trunkGroupToo = false, std::optional<int64_t> row = std::nullopt);
+                   bool severalUnits, bool trunkGroupToo = false, std::optional<int64_t> row = std::nullopt,
+                   const UnitFields* loaded = nullptr);
 
 // Whether a stored key is no code as the rules say (platform/text/textform.h): a row an older
 // site holds, which its window lets the user correct.
@@ -69,17 +78,22 @@ void renameUnit(Database& site, UnitKind kind, const std::string& oldKey, const 
 
 enum class VersionChange { Done, Refused };
 // Closes the current version on `today` (the row `row` where it is given and still the current
-// version) and stores the fields
+// version, found as updateVersion finds it; a unit with only older versions has none to close)
+// and stores the fields
 // as the new current version, in one transaction. A trunk line's new version also carries its
-// trunk group as KodTbl text. Refused when a version of `key` already ends on `today`.
+// trunk group as KodTbl text. Refused when a version of `key` already ends on `today`; Refused
+// "@cUnitGone" where the unit has no row left.
 VersionChange changeVersion(Database& site, UnitKind kind, const std::string& key, const UnitFields& f,
-                            const Date& today, std::optional<int64_t> row = std::nullopt);
+                            const Date& today, std::optional<int64_t> row = std::nullopt,
+                            const UnitFields* loaded = nullptr);
 
-// Deletes an older version; the current version is not deleted this way (false).
+// Deletes an older version; the current version is not deleted this way (false). Refused
+// "@cUnitGone" where no row of the version is left.
 bool deleteVersion(Database& site, UnitKind kind, const std::string& key, const Date& valid);
 
 // Moves the end of an older version to `newValid`. Refused when another version of the unit
-// already ends on that day, and for the current version.
+// already ends on that day, and for the current version; Refused "@cUnitGone" where no row of the
+// version is left.
 VersionChange redateVersion(Database& site, UnitKind kind, const std::string& key, const Date& oldValid,
                             const Date& newValid);
 

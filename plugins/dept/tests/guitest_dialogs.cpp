@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -127,6 +128,120 @@ TEST_F(Dialogs, LeavingAnEditedVersionAsksWhetherToSaveIt)
     EXPECT_EQ(notifier.messages().back().caption, "Módosítás");
     EXPECT_EQ(one(site, R"(SELECT "Nev" FROM "mellek.dbf" WHERE "Valid" = '3000-01-01')"), "Old name changed");
     EXPECT_EQ(d.findChild<QLineEdit*>("ed_nev")->text().toStdString(), "Old name");
+}
+
+// Leaving an edited version that another program changed meanwhile: the save asked for writes
+// nothing and says so, and the dialog goes on; so does one whose name the rules refuse.
+TEST_F(Dialogs, LeavingAVersionThatCannotBeSavedSaysWhyAndGoesOn)
+{
+    addExtension("100", "A", "3000-01-01", "Old name");
+    addExtension("100", "A", "2023-06-30", "Old name");
+    const struct {
+        const char* meanwhile;
+        const char* typed;
+        const char* said;
+    } cases[] = {
+        {R"(UPDATE "mellek.dbf" SET "Csoport" = 'B' WHERE "Valid" = '3000-01-01')", " changed",
+         "Ez az egység vagy változata közben eltűnt a táblából"},
+        {"", "\v", "A név vezérlőkaraktert"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        TfrmExtParam d(context());
+        d.setUnits({"100"}, false, false);
+        d.show();
+        QTest::keyClick(d.findChild<QLineEdit*>("ed_nev"), Qt::Key_End);
+        d.findChild<QLineEdit*>("ed_nev")->insert(QString::fromUtf8(c.typed));
+        if (*c.meanwhile)
+            klv::Database(site).exec(c.meanwhile);
+        notifier.queueButton(klv::MsgButton::Yes);
+        input::clickTab(tabBar(d), 1);
+        EXPECT_NE(notifier.texts().back().find(c.said), std::string::npos) << notifier.texts().back();
+        EXPECT_EQ(one(site, R"(SELECT "Nev" FROM "mellek.dbf" WHERE "Valid" = '3000-01-01')"), "Old name");
+        // The version stays shown as typed.
+        EXPECT_EQ(tabBar(d)->currentIndex(), 0);
+        EXPECT_EQ(d.findChild<QLineEdit*>("ed_nev")->text(), "Old name" + QString::fromUtf8(c.typed));
+        d.reject();
+    }
+}
+
+// Ok on an extension another user's import removed meanwhile writes nothing, says so, and the
+// dialog stays open with what was typed; so does one whose shown version another program changed.
+TEST_F(Dialogs, OkOnAUnitRemovedOrChangedMeanwhileSaysSo)
+{
+    addExtension("105", "A", "3000-01-01", "Régi név");
+    for (const char* meanwhile : {R"(UPDATE "mellek.dbf" SET "Csoport" = 'B')", R"(DELETE FROM "mellek.dbf")"}) {
+        SCOPED_TRACE(meanwhile);
+        TfrmExtParam d(context());
+        d.setUnits({"105"}, false, false);
+        d.show();
+        klv::Database(site).exec(meanwhile);
+        d.findChild<QLineEdit*>("ed_nev")->setText("Új név");
+        d.findChild<QPushButton*>("btnOk")->click();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(
+            notifier.texts().back(),
+            "Ez az egység vagy változata közben eltűnt a táblából (egy másik program törölte vagy megváltoztatta), "
+            "így nem változott: 105");
+        EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "mellek.dbf" WHERE "Nev" = 'Új név')"), "0");
+        d.reject();
+    }
+}
+
+TEST_F(Dialogs, DISABLED_ScreenshotOfAnOkOnAUnitRemovedMeanwhile)
+{
+    KLV_SCREENSHOTS_ONLY();
+    addExtension("105", "A", "3000-01-01", "Régi név");
+    TfrmExtParam d(context());
+    d.setUnits({"105"}, false, false);
+    d.show();
+    klv::Database(site).exec(R"(DELETE FROM "mellek.dbf")");
+    d.findChild<QLineEdit*>("ed_nev")->setText("Új név");
+    klv::installMessageWindows();
+    notifier.passToWindows(true);
+    QTimer::singleShot(300, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            klv::testing::saveScreenshot(*box, "dept-unit-gone.png");
+            box->close();
+        }
+    });
+    d.findChild<QPushButton*>("btnOk")->click();
+    notifier.passToWindows(false);
+}
+
+TEST_F(Dialogs, DISABLED_ScreenshotOfLeavingAVersionChangedMeanwhile)
+{
+    KLV_SCREENSHOTS_ONLY();
+    addExtension("100", "A", "3000-01-01", "Old name");
+    addExtension("100", "A", "2023-06-30", "Old name");
+    TfrmExtParam d(context());
+    d.setUnits({"100"}, false, false);
+    d.show();
+    QTest::keyClick(d.findChild<QLineEdit*>("ed_nev"), Qt::Key_End);
+    QTest::keyClicks(d.findChild<QLineEdit*>("ed_nev"), " changed");
+    klv::Database(site).exec(R"(UPDATE "mellek.dbf" SET "Csoport" = 'B' WHERE "Valid" = '3000-01-01')");
+    klv::installMessageWindows();
+    notifier.passToWindows(true);
+    // "Mentés?" answered Yes; the box that says why nothing was saved pictured and closed.
+    QTimer answers;
+    QObject::connect(&answers, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (box->text() == "Mentés?") {
+            QTest::keyClick(box, Qt::Key_Y);
+            if (box->isVisible())
+                box->button(QMessageBox::Yes)->click();
+            return;
+        }
+        klv::testing::saveScreenshot(*box, "dept-leave-version-gone.png");
+        box->close();
+    });
+    answers.start(300);
+    input::clickTab(tabBar(d), 1);
+    answers.stop();
+    notifier.passToWindows(false);
+    klv::testing::saveScreenshot(d, "dept-leave-version-gone-dialog.png");
 }
 
 TEST_F(Dialogs, RedatingAVersionToADayAnotherEndsOnOrToNoDateIsRefused)

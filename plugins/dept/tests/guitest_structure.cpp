@@ -446,6 +446,49 @@ TEST_F(StructureWindow, DeletingUnitsAsksFirstAndTakesEveryVersion)
     EXPECT_EQ(notifier.messages().back().text, "Törli a kijelölt egység(ek)et ?");
 }
 
+// A unit another program deleted after the list showed it: the delete takes nothing else and says so.
+TEST_F(StructureWindow, ADeleteOfAUnitGoneMeanwhileSaysSo)
+{
+    open();
+    selectGroup("A1");
+    selectUnits({"101"});
+    klv::Database(site).exec(R"(DELETE FROM "mellek.dbf" WHERE "Mellek" = '101')");
+    notifier.queueButton(klv::MsgButton::Yes);
+    action("mnuDel")->trigger();
+    EXPECT_EQ(notifier.texts().back(),
+              "Ezek az egységek közben nem úgy állnak a táblában, ahogy a lista mutatta (egy másik program törölte "
+              "vagy megváltoztatta őket), ezért nem törlődtek: 101");
+    EXPECT_THAT(listed(), ElementsAre("100"));
+}
+
+TEST_F(StructureWindow, DISABLED_ScreenshotOfADeleteOfAUnitGoneMeanwhile)
+{
+    KLV_SCREENSHOTS_ONLY();
+    open();
+    selectGroup("A1");
+    selectUnits({"101"});
+    klv::Database(site).exec(R"(DELETE FROM "mellek.dbf" WHERE "Mellek" = '101')");
+    klv::installMessageWindows();
+    notifier.passToWindows(true);
+    int box = 0;
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!shown)
+            return;
+        if (box++ == 0) {
+            shown->button(QMessageBox::Yes)->click();  // the question: yes, delete
+            return;
+        }
+        klv::testing::saveScreenshot(*shown, "dept-delete-unit-gone.png");
+        QTest::keyClick(shown, Qt::Key_Return);
+    });
+    boxes.start(300);
+    action("mnuDel")->trigger();
+    boxes.stop();
+    notifier.passToWindows(false);
+}
+
 TEST_F(StructureWindow, DeletingAGroupHandsItsUnitsAndSubgroupsToItsParent)
 {
     open();
@@ -520,8 +563,8 @@ TEST_F(StructureWindow, AnImportedGroupTableIsShownAtOnce)
     // The units of the groups that are gone stand in no shown group.
     EXPECT_THAT(nodes(), ElementsAre("[] Központ (0)", "[X] New one (0)"));
     EXPECT_EQ(notifier.texts().back(),
-              "1 sor kimaradt, mert egy értékét nem fogadta el a mezője.\r5 korábbi sor nincs "
-              "a fájlban, ezek törlődtek a táblából; a tábla korábbi sorai: csoport.bak");
+              "1 sor kimaradt, mert egy értékét nem fogadta el a mezője.\r5 korábbi sor nem maradt a táblában: "
+              "nincs a fájlban, vagy a fájlbeli sorát a tábla nem fogadta el; a tábla korábbi sorai: csoport.bak");
 }
 
 // A file of extensions goes through their store line by line: the window tells how many lines
@@ -548,9 +591,10 @@ TEST_F(StructureWindow, AUnitsFileTellsEachLineFiledThereAlreadyOrRefused)
               "1 új sor, 1 már megvolt, 3 sor elutasítva\r"
               "Sor: 4 - Üres kód !\r"
               "Sor: 5 - A kód elején vagy végén szóköz áll: \" 301\"\r"
-              "Sor: 6 - Mező :Mellek Érték:1234567890123 Hosszabb, mint a mező szélessége "
+              "Sor: 6 - Mező: Mellékszám (Mellek) Érték: 1234567890123 Hosszabb, mint a mező szélessége "
               "(12 karakter)\r"
-              "4 korábbi sor nincs a fájlban, ezek törlődtek a táblából; a tábla korábbi sorai: mellek.bak");
+              "4 korábbi sor nem maradt a táblában: nincs a fájlban, vagy a fájlbeli sorát a tábla nem fogadta "
+              "el; a tábla korábbi sorai: mellek.bak");
     EXPECT_EQ(one(site, R"(SELECT group_concat("Mellek" || '/' || "Nev", '|') FROM "mellek.dbf")"), "300/Új");
 }
 
@@ -578,6 +622,10 @@ TEST_F(StructureWindow, DISABLED_ScreenshotOfAUnitsImport)
                 box->close();
                 return;
             }
+            if (message && message->text().contains("Mező"))
+                klv::testing::saveScreenshot(*box, "dept-units-import-value-question.png");
+            else if (message && message->text().contains("OK:"))
+                klv::testing::saveScreenshot(*box, "dept-units-import-line-question.png");
             QTest::keyClick(box, Qt::Key_Return);
             answer(left - 1);
         });

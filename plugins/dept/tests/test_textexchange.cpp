@@ -158,8 +158,8 @@ TEST_F(TextExchangeTest, AUnitsFileIsFiledLineByLineThroughItsStore)
 
 // A units file replaces the table, and nothing goes without the user's choice: each refused line
 // is asked about (Cancel keeps the table as it was), the result counts the new lines, those there
-// already and the rows the file no longer holds, and a second import keeps the only copy of what
-// the first removed.
+// already and the rows the file no longer holds, and a second import, which changes nothing,
+// keeps the copy of what the first removed.
 TEST_F(TextExchangeTest, AUnitsFileWithRefusedLinesTakesOnlyWhatTheUserChose)
 {
     for (int n = 100; n <= 109; ++n)
@@ -202,19 +202,19 @@ TEST_F(TextExchangeTest, AUnitsFileWithRefusedLinesTakesOnlyWhatTheUserChose)
     EXPECT_EQ(keys(), "100,101,102,103,150");
     EXPECT_EQ(one(site, R"(SELECT group_concat("Mellek", ',') FROM "mellek.bak")"), tenRows);
 
-    // The same file again: nothing new, nothing removed, and the copy of the ten rows stays.
-    r = importFile();
-    EXPECT_EQ(r.rows, 0);
-    EXPECT_EQ(r.already, 5);
-    EXPECT_EQ(r.removed, 0);
-    EXPECT_EQ(r.keptBackup, "mellek.bak1");
-    EXPECT_EQ(one(site, R"(SELECT group_concat("Mellek", ',') FROM "mellek.bak1")"), tenRows);
-    EXPECT_EQ(one(site, R"(SELECT group_concat("Mellek", ',') FROM "mellek.bak")"), "100,101,102,103,150");
-
-    // Once more: the copy of the five is the table's own rows, replaced as ever.
-    r = importFile();
-    EXPECT_EQ(r.keptBackup, "");
-    EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM sqlite_schema WHERE name LIKE 'mellek.bak%' AND type = 'table')"), "2");
+    // The same file again: nothing new, nothing removed, nothing written, and the copy of the ten
+    // rows stays the table's copy.
+    for (int again = 0; again < 2; ++again) {
+        r = importFile();
+        EXPECT_EQ(r.rows, 0);
+        EXPECT_EQ(r.already, 5);
+        EXPECT_EQ(r.removed, 0);
+        EXPECT_EQ(r.backup, "");
+        EXPECT_EQ(r.keptBackup, "");
+        EXPECT_EQ(one(site, R"(SELECT group_concat("Mellek", ',') FROM "mellek.bak")"), tenRows);
+        EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM sqlite_schema WHERE name LIKE 'mellek.bak%' AND type = 'table')"),
+                  "1");
+    }
 }
 
 TEST_F(TextExchangeTest, HeaderNamesBeyondTheTablesFieldsAreNotRead)

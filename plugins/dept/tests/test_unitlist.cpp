@@ -189,6 +189,41 @@ TEST_F(UnitListTest, DeletingUnitsTakesEveryVersionOfTheChosenOnesAndNothingElse
         << "the row chosen of those without a key";
 }
 
+// An older site's unit with two current rows: a delete takes the one chosen and leaves the other,
+// and one that finds the table changed since (the chosen row gone, or the unit gone) deletes
+// nothing of it and says which.
+TEST_F(UnitListTest, ADeleteAmongDoubledRowsTakesTheChosenRowOrSaysWhyNot)
+{
+    addExtension("100", "A", "3000-01-01", "Valódi");
+    addExtension("100", "A", "2022-01-31", "Régi");
+    klv::testing::execAsOlderSite(site, "mellek.dbf",
+                                  R"(INSERT INTO "mellek.dbf" ("Mellek", "Nev", "Csoport", "Valid") VALUES
+                                     ('100', 'Második', 'A', '3000-01-01'), ('101', 'Más', 'A', '3000-01-01'))");
+    UnitListQuery q;
+    q.group = "A";
+    std::vector<ChosenUnit> chosen;
+    for (const UnitRow& r : unitList(db, q))
+        chosen.push_back({r.key, r.rowId, r.name});
+    ASSERT_EQ(chosen.size(), 3u);
+    ASSERT_EQ(chosen[1].name, "Második");
+    const auto names = [this] { return one(site, R"(SELECT group_concat("Nev", '|') FROM "mellek.dbf")"); };
+
+    EXPECT_TRUE(deleteUnits(db, UnitKind::Extensions, {chosen[1]}).empty());
+    EXPECT_EQ(names(), "Valódi|Régi|Más") << "the second 100 alone; the real one and its history stay";
+
+    // Chosen again from the list as it was: the row is gone and the unit no longer doubled.
+    const std::vector<ChosenUnit> left = deleteUnits(db, UnitKind::Extensions, {chosen[1]});
+    EXPECT_EQ(names(), "Valódi|Régi|Más") << "the row left is not the one chosen";
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].name, "Második");
+
+    // Another writer took 101 away meanwhile.
+    db.exec(R"(DELETE FROM "mellek.dbf" WHERE "Mellek" = '101')");
+    EXPECT_EQ(deleteUnits(db, UnitKind::Extensions, {chosen[2]}).size(), 1u);
+    EXPECT_TRUE(deleteUnits(db, UnitKind::Extensions, {chosen[0]}).empty());
+    EXPECT_EQ(names(), "") << "the unit chosen, every version of it";
+}
+
 }  // namespace
 
 namespace {

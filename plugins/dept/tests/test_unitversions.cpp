@@ -6,6 +6,7 @@
 #include "plugins/dept/core/unitversions.h"
 
 #include "platform/rules/refused.h"
+#include "testsupport/tablerows.h"
 
 #include <gmock/gmock.h>
 
@@ -92,6 +93,86 @@ TEST_F(VersionsTest, AnEditReachesTheVersionShownWhenItsRowMovedMeanwhile)
     EXPECT_EQ(changeVersion(db, UnitKind::Extensions, "100", f, today, shownRow), VersionChange::Done);
     EXPECT_THAT(valids(UnitKind::Extensions, "100"),
                 ::testing::ElementsAre("3000-01-01:D", "2024-03-15:C", "2024-01-31:A"));
+}
+
+// An edit or a change whose row another user's import removed meanwhile writes nothing and says
+// so; of an older site's two current rows it takes the one chosen, and refuses where that one has
+// gone from among them.
+TEST_F(VersionsTest, AnEditOfARowRemovedMeanwhileSaysSoAndOfDoubledRowsTakesTheOneChosen)
+{
+    const auto gone = [](auto&& write) {
+        try {
+            write();
+        } catch (const klv::Refused& r) {
+            return r.key() + r.detail();
+        }
+        return std::string("written");
+    };
+    addExtension("105", "A");
+    UnitFields f = readVersions(db, UnitKind::Extensions, "105").front();
+    db.exec(R"(DELETE FROM "mellek.dbf" WHERE "Mellek" = '105')");
+    f.name = "Új név";
+    EXPECT_EQ(gone([&] { updateVersion(db, UnitKind::Extensions, "105", kCurrentValid, f, false, false, f.rowId); }),
+              "@cUnitGone: 105");
+    EXPECT_EQ(gone([&] { changeVersion(db, UnitKind::Extensions, "105", f, today, f.rowId); }), "@cUnitGone: 105");
+    EXPECT_EQ(gone([&] { deleteVersion(db, UnitKind::Extensions, "105", Date{2024, 1, 31}); }), "@cUnitGone: 105");
+    EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "mellek.dbf" WHERE "Mellek" = '105')"), "0") << "not made again";
+
+    addExtension("100", "A");
+    klv::testing::execAsOlderSite(
+        site, "mellek.dbf",
+        R"(INSERT INTO "mellek.dbf" ("Mellek", "Csoport", "Valid") VALUES ('100', 'B', '3000-01-01'))");
+    const auto edit = [&](const UnitFields& loaded, const std::string& group) {
+        UnitFields typed = loaded;
+        typed.group = group;
+        return gone([&] {
+            updateVersion(db, UnitKind::Extensions, "100", kCurrentValid, typed, false, false, loaded.rowId, &loaded);
+        });
+    };
+    const auto groups = [this] {
+        return one(site, R"(SELECT group_concat("Csoport", '|') FROM "mellek.dbf" WHERE "Mellek" = '100')");
+    };
+    std::vector<UnitFields> rows = readVersions(db, UnitKind::Extensions, "100");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(edit(rows[1], "C"), "written");
+    EXPECT_EQ(groups(), "A|C") << "the row chosen, not its twin";
+    rows = readVersions(db, UnitKind::Extensions, "100");
+    // Another program deletes it and writes a row of its own, which takes its place.
+    db.execute(R"(DELETE FROM "mellek.dbf" WHERE rowid = :row)", {{"row", rows[1].rowId}});
+    klv::testing::execAsOlderSite(
+        site, "mellek.dbf",
+        R"(INSERT INTO "mellek.dbf" ("Mellek", "Csoport", "Valid") VALUES ('100', 'D', '3000-01-01'))");
+    EXPECT_EQ(edit(rows[1], "E"), "@cUnitGone: 100") << "neither the other row nor the new one is taken for it";
+    EXPECT_EQ(groups(), "A|D");
+    // Filled anew in another order, its place now holding its twin: that is a change where the
+    // row stood, and the edit is refused rather than guessed.
+    klv::testing::execAsOlderSite(site, "mellek.dbf",
+                                  R"(CREATE TEMP TABLE keep AS SELECT * FROM "mellek.dbf" ORDER BY rowid DESC;
+                                     DELETE FROM "mellek.dbf"; INSERT INTO "mellek.dbf" SELECT * FROM keep;
+                                     DROP TABLE keep)");
+    EXPECT_EQ(edit(rows[0], "F"), "@cUnitGone: 100");
+    EXPECT_EQ(groups(), "D|A");
+    // Filled anew so that its place is empty: the one row that shows what was loaded is the row moved.
+    klv::testing::execAsOlderSite(site, "mellek.dbf",
+                                  R"(CREATE TEMP TABLE keep AS SELECT * FROM "mellek.dbf" ORDER BY rowid;
+                                     DELETE FROM "mellek.dbf"; INSERT INTO "mellek.dbf" (rowid, "Mellek", "Csoport",
+                                     "Valid") SELECT 100 + rowid, "Mellek", "Csoport", "Valid" FROM keep;
+                                     DROP TABLE keep)");
+    rows = readVersions(db, UnitKind::Extensions, "100");
+    ASSERT_EQ(rows.size(), 2u);
+    const UnitFields moved{rows[1]};
+    klv::testing::execAsOlderSite(site, "mellek.dbf", R"(UPDATE "mellek.dbf" SET rowid = rowid + 100)");
+    EXPECT_EQ(edit(moved, "F"), "written");
+    EXPECT_EQ(groups(), "D|F");
+    // Twins alike in every field: the one chosen, changed meanwhile in its place, has no stand-in.
+    klv::testing::execAsOlderSite(site, "mellek.dbf",
+                                  R"(DELETE FROM "mellek.dbf" WHERE "Csoport" = 'D';
+                                     INSERT INTO "mellek.dbf" SELECT * FROM "mellek.dbf" WHERE "Mellek" = '100')");
+    rows = readVersions(db, UnitKind::Extensions, "100");
+    ASSERT_EQ(rows.size(), 2u);
+    db.execute(R"(UPDATE "mellek.dbf" SET "Nev" = 'Más' WHERE rowid = :row)", {{"row", rows[1].rowId}});
+    EXPECT_EQ(edit(rows[1], "G"), "@cUnitGone: 100");
+    EXPECT_EQ(groups(), "F|F");
 }
 
 // A current row an outside writer left without a last day, beside an older version: listed first

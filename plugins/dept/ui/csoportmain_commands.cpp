@@ -101,8 +101,14 @@ void TfrmCsoportMain::mnuDelClick()
     try {
         Database site(s_.siteDataPath);
         if (listFocus_) {
-            deleteUnits(site, s_.unitKind, chosenUnits());
+            const std::vector<ChosenUnit> gone = deleteUnits(site, s_.unitKind, chosenUnits());
             refreshAfterUnitChange();
+            if (!gone.empty()) {
+                std::string units;
+                for (const ChosenUnit& unit : gone)
+                    units += (units.empty() ? "" : ", ") + (unit.key.empty() ? "\"" + unit.name + "\"" : unit.key);
+                showWarning(word("@cUnitsGone") + units);
+            }
             return;
         }
         const auto group = tv_->selectedCode();

@@ -4,6 +4,7 @@
 #include "common/textreplace.h"
 #include "platform/gui/busycursor.h"
 #include "platform/gui/savefiledialog.h"
+#include "platform/tableio/fieldwords.h"
 #include "plugins/dept/core/textexchange.h"
 
 #include "platform/fs/filecontent.h"
@@ -72,12 +73,14 @@ void TfrmCsoportMain::importOrExport(bool import)
     callbacks.removedWithoutCopy = word("@cImpNoCopy");
     // The lines left out for a value their field does not take, each with its reason.
     std::vector<RefusedRow> skipped;
-    callbacks.valueRefused = [this, &skipped](const ValueRefusal& r) {
+    callbacks.valueRefused = [this, &skipped, &table](const ValueRefusal& r) {
         QApplication::restoreOverrideCursor();
-        std::string why = word("@cMezo") + r.field + "\r" + word("@cErtek") + r.value;
+        std::string why = word("@cMezo") + fieldWords(table, r.field, s_.languageIndex) + "\r" + word("@cErtek")
+            + valueWords(r.value);
         if (r.width > 0)
             why += "\r" + ReplaceAllStr(word("@cTooLong"), "%1", std::to_string(r.width));
-        const std::string text = word("@cAdatImportHiba") + "\r" + word("@cSor") + std::to_string(r.line) + "\r" + why;
+        const std::string text = word("@cAdatImportHiba") + "\r" + word("@cSor") + std::to_string(r.line) + "\r" + why
+            + "\r" + word("@cImpValueRefused");
         const bool goOn =
             notify(text, MsgType::Error, MsgButton::Ok | MsgButton::Cancel, MsgButton::Ok) == MsgButton::Ok;
         if (goOn)
@@ -114,6 +117,11 @@ void TfrmCsoportMain::importOrExport(bool import)
     case ImportOutcome::Refused:
         showError(result.refusal
                   + (result.refusedLine > 0 ? "\r" + word("@cSor") + std::to_string(result.refusedLine) : ""));
+        return;
+    case ImportOutcome::Changed:
+        showError(ReplaceAllStr(word("@cImpChanged"), "%1", table));
+        listStale_ = true;
+        RefreshTree(true);
         return;
     case ImportOutcome::Done:
         break;
@@ -156,8 +164,10 @@ std::string TfrmCsoportMain::removedText(const ImportResult& result) const
 {
     if (result.removed == 0)
         return {};
-    return ReplaceAllStr(ReplaceAllStr(word("@cImpRowsRemoved"), "%1", std::to_string(result.removed)), "%2",
-                         result.backup.empty() ? "-" : result.backup);
+    const bool refusedToo = result.skipped > 0 || result.dropped > 0 || !result.refusedRows.empty();
+    return ReplaceAllStr(
+        ReplaceAllStr(word(refusedToo ? "@cImpRowsGone" : "@cImpRowsRemoved"), "%1", std::to_string(result.removed)),
+        "%2", result.backup.empty() ? "-" : result.backup);
 }
 
 std::string TfrmCsoportMain::keptBackupText(const ImportResult& result) const

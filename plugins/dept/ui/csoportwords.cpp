@@ -63,6 +63,13 @@ const WordTable& csoportWords()
         {"@cUzmod", "Becsült\nMért", "Calc'd\nReceived", ""},
         {"@cDelConf", "Törli a kijelölt egység(ek)et ?", "Delete selected item(s) ?", "Stergeti unitatile marcate?"},
         {"@cDelCapt", "Törlés", "Deleting", "Srergere"},
+        {"@cUnitsGone",
+         "Ezek az egységek közben nem úgy állnak a táblában, ahogy a lista mutatta (egy másik program törölte vagy "
+         "megváltoztatta őket), ezért nem törlődtek: ",
+         "These units no longer stand in the table as the list showed them (another program deleted or changed "
+         "them), so they were not deleted: ",
+         "Aceste unitati nu mai sunt in tabel asa cum le arata lista (un alt program le-a sters sau modificat), "
+         "deci nu au fost sterse: "},
         {"@cNincsUres", "Hiányzik az alapértelmezett költséghely (Nem besorolt).\nLétrehozom...",
          "Missing default department... \nCreating...", "Lipseste departamentul\nCreez"},
         {"@cImpDialCapt", "Importálás szövegfájlból", "Import from text file", "Import from text file"},
@@ -82,8 +89,8 @@ const WordTable& csoportWords()
         {"@cImpFileNotCompat", "Import fájl nem kompatibilis !", "Import file not compatible !",
          "File-ul importat nu e compatibil"},
         {"@cAdatImportHiba", "Adat importálási hiba:", "Error while importing data:", "Eroare import date"},
-        {"@cMezo", "Mező :", "Field:", "Cimp"},
-        {"@cErtek", "Érték:", "Value:", "Valoare"},
+        {"@cMezo", "Mező: ", "Field: ", "Cimp: "},
+        {"@cErtek", "Érték: ", "Value: ", "Valoare: "},
         {"@cSor", "Sor: ", "Line: ", "Linia: "},
         {"@cCodeExists", "Ez a kód már szerepel", "This code is listed already", "Acest cod există deja"},
         {"@cCodeEmpty", "Üres kód !", "Empty code !", "Cod gol !"},
@@ -92,9 +99,18 @@ const WordTable& csoportWords()
         {"@cCodeControl", "A kód vezérlőkaraktert, láthatatlan karaktert vagy különleges szóközt tartalmaz",
          "The code holds a control character, an invisible character or a special space",
          "Codul contine un caracter de control, un caracter invizibil sau un spatiu special"},
-        {"@cNameControl", "A név vezérlőkaraktert vagy láthatatlan karaktert tartalmaz",
-         "The name holds a control character or an invisible character",
-         "Numele contine un caracter de control sau un caracter invizibil"},
+        {"@cNameControl", "A név vezérlőkaraktert, láthatatlan karaktert vagy sortörést tartalmaz",
+         "The name holds a control character, an invisible character or a line break",
+         "Numele contine un caracter de control, un caracter invizibil sau o intrerupere de rand"},
+        {"@cCodeCompat",
+         "A kód egy másik karakter változatát tartalmazza (széles számjegyet, ligatúrát, felső indexet ...); írja "
+         "be az alapkarakterrel",
+         "The code holds a variant of another character (a fullwidth digit, a ligature, a superscript ...); type "
+         "it with the plain character",
+         "Codul contine o varianta a altui caracter (cifra lata, ligatura, exponent ...); scrieti-l cu caracterul "
+         "simplu"},
+        {"@cCodeScripts", "A kód latin, görög vagy cirill betűket vegyesen tartalmaz",
+         "The code mixes Latin, Greek or Cyrillic letters", "Codul amesteca litere latine, grecesti sau chirilice"},
         {"@cValidDate", "A változat utolsó napja nem ÉÉÉÉ-HH-NN alakú dátum",
          "The last day of the version is no date of the form YYYY-MM-DD",
          "Ultima zi a versiunii nu este o data de forma AAAA-LL-ZZ"},
@@ -106,6 +122,27 @@ const WordTable& csoportWords()
         {"@cImpBackupKept", "Az előző import előtti sorok (%1) megmaradtak, új nevük: %2",
          "The rows from before the previous import (%1) were kept under the name %2",
          "Randurile dinaintea importului anterior (%1) au fost pastrate sub numele %2"},
+        {"@cImpValueRefused",
+         "A mező nem fogadja el ezt az értéket. OK: a sor kimarad, az import folytatódik; Mégsem: az import leáll, "
+         "a tábla a régi marad.",
+         "The field does not take this value. OK: the row is left out and the import goes on; Cancel: the import "
+         "stops and the table stays as it was.",
+         "Cimpul nu accepta aceasta valoare. OK: randul este omis, importul continua; Renunta: importul se opreste, "
+         "tabelul ramane neschimbat."},
+        {"@cImpChanged",
+         "Amíg a kérdések vártak, egy másik program megváltoztatta a táblát (%1). Az importálás nem írt semmit: a "
+         "tábla úgy maradt, ahogy a másik program hagyta. Indítsa újra az importálást.",
+         "Another program changed the table (%1) while the questions waited. The import wrote nothing: the table "
+         "is as the other program left it. Start the import again.",
+         "Un alt program a modificat tabelul (%1) in timp ce intrebarile asteptau. Importul nu a scris nimic: "
+         "tabelul este asa cum l-a lasat celalalt program. Porniti importul din nou."},
+        {"@cImpRowsGone",
+         "%1 korábbi sor nem maradt a táblában: nincs a fájlban, vagy a fájlbeli sorát a tábla nem fogadta el; a "
+         "tábla korábbi sorai: %2",
+         "%1 earlier rows are no longer in the table: the file does not hold them, or the table refused their "
+         "line of the file; its earlier rows: %2",
+         "%1 randuri anterioare nu mai sunt in tabel: lipsesc din fisier sau tabelul a refuzat randul lor din "
+         "fisier; randurile anterioare: %2"},
         {"@cImpRowRefused",
          "A tábla nem fogadja el ezt a sort. OK: a sor kimarad, az import folytatódik; Mégsem: az import leáll, a "
          "tábla a régi marad.",

@@ -3,6 +3,7 @@
 #include "common/numtext.h"
 #include "common/timetext.h"
 #include "platform/gui/numedit.h"
+#include "platform/text/textform.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -70,6 +71,12 @@ void showSeconds(QLineEdit* edit, int seconds) { edit->setText(QString::fromStdS
 
 int secondsOf(const QLineEdit* edit) { return TimeStrToSec(edit->text().toStdString()); }
 
-std::string textOf(const QLineEdit* edit) { return edit->text().trimmed().toStdString(); }
+std::string textOf(const QLineEdit* edit)
+{
+    // The spaces around a typed text are no part of it; a control character stays, for the
+    // table's rule to refuse, as the web's forms leave it (platform/text/textform.h).
+    const std::string text = edit->text().toStdString();
+    return std::string(withoutSpaces(text));
+}
 
 }  // namespace klv::dept

@@ -30,6 +30,7 @@ void showNumber(TNumEdit* edit, double value);
 // Seconds as "h:mm:ss" and back.
 void showSeconds(QLineEdit* edit, int seconds);
 int secondsOf(const QLineEdit* edit);
+// A typed text as it is stored: without the spaces around it.
 std::string textOf(const QLineEdit* edit);
 
 }  // namespace klv::dept

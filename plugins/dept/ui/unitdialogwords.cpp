@@ -15,6 +15,13 @@ std::vector<WordRow> unitDialogWords()
         {"@cNotADate", "Nem érvényes dátum: ", "Not a valid date: ", "Data invalida: "},
         {"@cValidTaken", "Ezen a napon már végződik egy változat: ", "A version already ends on this day: ",
          "O versiune se termina deja in aceasta zi: "},
+        {"@cUnitGone",
+         "Ez az egység vagy változata közben eltűnt a táblából (egy másik program törölte vagy megváltoztatta), "
+         "így nem változott",
+         "This unit or its version has gone from the table meanwhile (another program deleted or changed it), so "
+         "nothing was changed",
+         "Aceasta unitate sau versiunea ei a disparut intre timp din tabel (un alt program a sters-o sau a "
+         "modificat-o), deci nu s-a schimbat nimic"},
         {"rbFizmodK", "&Készpénz", "&Cash", "&Numerar"},
         {"rbFizmodA", "&Átutalás", "&Transfer", "&Transfer"},
         {"rbFizmodC", "&Csekk", "C&heck", "&Cek"},

@@ -248,8 +248,13 @@ void UnitParamDialog::tabChanged(int index)
 {
     if (loading_ || index < 0)
         return;
-    if (edited_ && askYesNo("Mentés?", false, "Módosítás"))
-        saveShown();
+    if (edited_ && askYesNo("Mentés?", false, "Módosítás") && !savedShown()) {
+        // Not saved: the version stays shown as typed, to be corrected or cancelled.
+        loading_ = true;
+        tabs_->setCurrentIndex(shownTab_);
+        loading_ = false;
+        return;
+    }
     loadTab(index);
     keyEdit()->setEnabled(!several_ && index == 0);
 }
@@ -307,30 +312,46 @@ void UnitParamDialog::saveShown()
                                                                              : std::nullopt);
     } else {
         std::string key = keys_.front();
+        // What the tab loaded: a row another program changed since is not written over.
+        UnitFields loaded = versions_.empty()
+            ? UnitFields{}
+            : versions_[std::min(static_cast<size_t>(std::max(shownTab_, 0)), versions_.size() - 1)];
         // A key that breaks the rules takes the one typed, with every version of the unit.
         if (keyBreaksRules(key) && typedKey() != key) {
             renameUnit(db, kind_, key, typedKey());
             key = typedKey();
+            loaded.key = key;
         }
-        updateVersion(db, kind_, key, valid, f, false, !ctx_.costCentreMode, rowOfTab(shownTab_));
+        updateVersion(db, kind_, key, valid, f, false, !ctx_.costCentreMode, rowOfTab(shownTab_),
+                      versions_.empty() ? nullptr : &loaded);
+        tx.commit();
+        // The dialog may stay open (a tab switched after "Mentés?"): it goes on from what it wrote.
+        versions_ = readVersions(db, kind_, key);
+        showChosenRowFirst();
+        return;
     }
     tx.commit();
+}
+
+bool UnitParamDialog::savedShown()
+{
+    try {
+        saveShown();
+        return true;
+    } catch (const Refused& r) {
+        showError(word(r.key()) + r.detail());
+    } catch (const std::exception& e) {
+        showError(e.what());
+    }
+    return false;
 }
 
 void UnitParamDialog::btnOkClick()
 {
     if (!btnOk_->isEnabled())
         return;
-    try {
-        saveShown();
-    } catch (const Refused& r) {
-        showError(word(r.key()) + r.detail());
-        return;
-    } catch (const std::exception& e) {
-        showError(e.what());
-        return;
-    }
-    accept();
+    if (savedShown())
+        accept();
 }
 
 void UnitParamDialog::btnDelOldClick()
@@ -342,7 +363,10 @@ void UnitParamDialog::btnDelOldClick()
         Database db(ctx_.siteFolder);
         if (shownTab_ == 0) {
             btnDelOld_->setEnabled(false);
-            if (changeVersion(db, kind_, key, shownFields(), Clock::today(), rowOfTab(0)) == VersionChange::Refused) {
+            const UnitFields loaded = versions_.empty() ? UnitFields{} : versions_.front();
+            if (changeVersion(db, kind_, key, shownFields(), Clock::today(), rowOfTab(0),
+                              versions_.empty() ? nullptr : &loaded)
+                == VersionChange::Refused) {
                 updateButtons();
                 return;
             }

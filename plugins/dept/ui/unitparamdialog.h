@@ -94,6 +94,8 @@ private:
     void tabChanged(int index);
     void loadTab(int index);
     void saveShown();
+    // saveShown, a refusal told in the window's words: whether it saved.
+    bool savedShown();
     void rebuildTabs(int show);
     void focusFirstField();
     void updateButtons();
