@@ -813,6 +813,8 @@ TEST_F(Query, ARunningQueryLeavesTheStoresItReadsWritable)
     f.addCall(0, false, {.ext = "100", .date = {2024, 3, 1}, .called = "1", .value = 1});
     {
         Database dat(f.siteFolder(0) + "DAT/");
+        // Judged a big query, which has no first second of its own before the test's turn.
+        dat.exec("UPDATE \"TO240300.dbf\" SET rowid = 1000000");
         Transaction tx(dat);
         Statement ins = dat.prepare("INSERT INTO \"TO240300.dbf\" (\"EXT\", \"DDATE\", \"START\", \"DUR\", "
                                     "\"CALLED\", \"N_VAL\") VALUES ('100', '2024-03-05', :s, 60, :c, 1)");
