@@ -5,6 +5,7 @@
 #include "calc/calcwords.h"
 #include "calc/callstate.h"
 #include "calc/crashpoint.h"
+#include "calc/filedbefore.h"
 #include "calc/filedcall.h"
 #include "calc/filedcallinserter.h"
 #include "calc/killdups.h"
@@ -540,8 +541,10 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
         throw DbError(made.error);
     {
         Database dat(datFolder_);
-        if (!options_.filedFiles.empty() || !options_.filedProgress.empty())
+        if (!options_.filedFiles.empty())
             RawFileRecord::ensureTable(dat);
+        if (!options_.filedProgress.empty())
+            RawProgressRecord::ensureTable(dat);
         for (const std::string& table : touched_) {
             if (!dat.tableExists(table)) {
                 if (options_.createCallTable)
@@ -549,7 +552,7 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
                 if (!dat.tableExists(table))
                     throw DbError("The monthly call table could not be created: " + table);
             }
-            if (killDups)
+            if (killDups || options_.filedBefore)
                 EnsureDupIndex(dat, table);
         }
     }
@@ -575,9 +578,13 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
         if (!options_.newData && backups && backups->exists)
             requireOwnBackups(*backups);
         std::map<std::string, int64_t> marks;
-        if (killDups)
+        std::map<std::string, int64_t> latest;
+        if (killDups || options_.filedBefore)
             for (const std::string& table : touched_)
                 marks[table] = DupMark(*siteDb_, "dat", table);
+        if (options_.filedBefore)
+            for (const std::string& table : touched_)
+                latest[table] = LatestFiledMoment(*siteDb_, "dat", table);
         {
             FiledCallInserter inserter(*siteDb_, "dat", priced_->targets());
             priced_->forEach([&](uint32_t target, const FiledCallView& call) { inserter.add(target, call); },
@@ -604,8 +611,16 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
             }
         }
 
-        for (const auto& [table, mark] : marks)
-            KillDups(*siteDb_, "dat", table, mark);
+        // A file read again from its start: its calls filed before are passed over, before the
+        // duplicates of the others go.
+        if (FiledBefore* before = options_.filedBefore)
+            for (const auto& [table, mark] : marks) {
+                const int64_t passed = PassOverFiledBefore(*siteDb_, "dat", table, mark, latest[table]);
+                (isIncomingTable(table) ? before->incoming : before->outgoing) += passed;
+            }
+        if (killDups)
+            for (const auto& [table, mark] : marks)
+                KillDups(*siteDb_, "dat", table, mark);
 
         if (backups)
             for (const RecalcBackup& b : backups->backups)
@@ -613,7 +628,7 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
         for (const RawFileId& f : options_.filedFiles)
             RawFileRecord::markFiled(*siteDb_, "dat", f);
         for (const RawProgress& p : options_.filedProgress)
-            RawFileRecord::markRead(*siteDb_, "dat", p);
+            RawProgressRecord::markRead(*siteDb_, "dat", p);
         crashPoint("filed");
         tx.commit();
         crashPoint("committed");

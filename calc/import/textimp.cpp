@@ -132,7 +132,7 @@ int ImportByExchangeType(const CalcSettings& s, CalcProgress& progress, const Te
         dropStrayWorkTables(s);
         const PrivateWorkTable work(s, workTable);
         ImportRun run(s, progress, request, workTable);
-        run.pins.load(s.siteFolder);
+        run.pins.load(run.siteFolder());
 
         if (s.textCollection)
             TextRoad(run);
@@ -141,7 +141,7 @@ int ImportByExchangeType(const CalcSettings& s, CalcProgress& progress, const Te
 
         // A failed pricing leaves the PIN lines it used for the next attempt.
         if (!run.pricingFailed())
-            run.pins.save(s.siteFolder);
+            run.pins.save(run.siteFolder());
         run.work().commit();
         if (const std::string dat = datFolderOf(s.siteFolder);
             paths::fileExists(paths::joinPath(dat, kStoreFileName))) {
@@ -151,9 +151,9 @@ int ImportByExchangeType(const CalcSettings& s, CalcProgress& progress, const Te
         run.eventLog("[" + s.site.sysName + "] Kimenő:" + std::to_string(run.filedOutgoing())
                      + " Bejövő:" + std::to_string(run.filedIncoming()));
         return static_cast<int>(run.filedOutgoing() + run.filedIncoming());
-    } catch (const LinkOutOfFolders& e) {
-        std::string text = ReplaceAllStr(calcWords().text("@cLinkOut", s.language), "%1", e.name);
-        text = "[" + s.site.sysName + "] " + ReplaceAllStr(text, "%2", e.target);
+    } catch (const RefusedInput& e) {
+        const std::string text =
+            "[" + s.site.sysName + "] " + FillArgs(calcWords().text("@cRefusedInput", s.language), {e.name, e.reason});
         WriteCalcLog(s.dbFolder, "(TextImp) " + text);
         showError(text);
         return 0;

@@ -131,7 +131,7 @@ TEST_F(TextImpTest, CodesLongerThanTheirColumnsAreFiledCutAndToldWithTheirCall)
     layout("LONGPBX", {{"IDP1", 1},      {"IDC1", "C"},    {"EXTP", 2},   {"EXTL", 14}, {"YYP", 16},  {"MOP", 18},
                        {"DAP", 20},      {"HOP", 22},      {"MIP", 24},   {"SEP", 26},  {"DHOP", 28}, {"DMIP", 30},
                        {"DSEP", 32},     {"CALLP", 34},    {"CALLL", 16}, {"PINP", 50}, {"PINL", 14}, {"ACCP", 64},
-                       {"ACCL", 14},     {"KTGHP", 78},    {"KTGHL", 10}, {"NevP", 88}, {"NevL", 40}, {"Start", true},
+                       {"ACCL", 14},     {"KTGHP", 78},    {"KTGHL", 10}, {"NevP", 88}, {"NevL", 48}, {"Start", true},
                        {"ImpTip", true}, {"Mellnev", true}});
     siteType("LONGPBX");
     const auto call = [](const std::string& ext, const std::string& time, const std::string& pin,

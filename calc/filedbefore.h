@@ -1,0 +1,32 @@
+#pragma once
+// The calls of a raw file read again from its start (a file that no longer holds what was read
+// of it, a file delivered again, one whose record of how far it was read was lost) that were
+// filed before: recognised among the calls just filed into a monthly table and passed over, so
+// that no call is filed twice whatever happened to its file. A call is recognised as the
+// duplicate rule finds one (extension, date, start, duration, called number and trunk port
+// alike, killdups.h), as many times as the table held it before: a file that holds one call twice
+// keeps both when neither was filed before. The work follows the calls just filed, each looked up
+// through the duplicate index, and only those not later than every call filed before.
+
+#include <cstdint>
+#include <string>
+
+namespace klv {
+class Database;
+}
+
+namespace klv::calc {
+
+// The latest moment (dbstru/dupindex.h) of the calls of a table, -1 when it holds none.
+int64_t LatestFiledMoment(Database& db, const std::string& schema, const std::string& table);
+
+// Removes every call after `mark` (DupMark) that the table held before the mark, counted by kind:
+// the n-th alike of the new calls goes when the table held at least n such calls before. `latest`:
+// the latest moment before the calls were filed. Returns how many went.
+int64_t PassOverFiledBefore(Database& db, const std::string& schema, const std::string& table, int64_t mark,
+                            int64_t latest);
+
+// True for a monthly table of incoming calls ("TI...").
+bool isIncomingTable(const std::string& table);
+
+}  // namespace klv::calc
