@@ -39,12 +39,12 @@ int64_t PassOverFiledBefore(Database& db, const std::string& schema, const std::
         return 0;  // nothing was filed before
     const std::string t = qualified(schema, table);
     Savepoint sp(db, "klv_filedbefore");
-    const int64_t passed = db.execute(
-        "DELETE FROM " + t + " WHERE rowid IN (SELECT n.rowid FROM " + t + " AS n WHERE n.rowid > :mark AND "
-            + layouts::dupMoment("n") + " <= :latest AND (SELECT COUNT(*) FROM " + t + " AS o WHERE " + alike("o")
-            + " AND o.rowid <= :mark) >= (SELECT COUNT(*) FROM " + t + " AS m WHERE " + alike("m")
-            + " AND m.rowid > :mark AND m.rowid <= n.rowid))",
-        {{"mark", mark}, {"latest", latest}});
+    const int64_t passed =
+        db.execute("DELETE FROM " + t + " WHERE rowid IN (SELECT n.rowid FROM " + t + " AS n WHERE n.rowid > :mark AND "
+                       + layouts::dupMoment("n") + " <= :latest AND (SELECT COUNT(*) FROM " + t + " AS o WHERE "
+                       + alike("o") + " AND o.rowid <= :mark) >= (SELECT COUNT(*) FROM " + t + " AS m WHERE "
+                       + alike("m") + " AND m.rowid > :mark AND m.rowid <= n.rowid))",
+                   {{"mark", mark}, {"latest", latest}});
     sp.release();
     return passed;
 }

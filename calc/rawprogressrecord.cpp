@@ -23,8 +23,9 @@ std::string progressTable(std::string_view schema, const char* name = kProgressT
     return (schema.empty() ? std::string() : quoteIdent(schema) + ".") + quoteIdent(name);
 }
 
-constexpr const char* kProgressColumns = "ID, NAME, SIZE, HEAD, TAIL, DEV, INO, SEENSIZE, SEENTIME, SEENAT, CARRY, ERRFILE, "
-                                 "ERRSIZE";
+constexpr const char* kProgressColumns =
+    "ID, NAME, SIZE, HEAD, TAIL, DEV, INO, SEENSIZE, SEENTIME, SEENAT, CARRY, ERRFILE, "
+    "ERRSIZE";
 
 RawProgress rowOf(Statement& st)
 {
@@ -152,8 +153,8 @@ std::vector<RawProgress> RawProgressRecord::candidates(std::string_view start, i
     if (db.tableExists(kOldProgressTable)) {
         // Its first rows kept no moment of the last look.
         const std::string seenAt = db.hasColumn(kOldProgressTable, "SEENAT") ? "SEENAT" : "0";
-        Statement st = db.prepare("SELECT SIZE, DIGEST, SEENSIZE, SEENTIME, " + seenAt + ", CARRY, ERRFILE, ERRSIZE FROM "
-                                  + progressTable("", kOldProgressTable)
+        Statement st = db.prepare("SELECT SIZE, DIGEST, SEENSIZE, SEENTIME, " + seenAt
+                                  + ", CARRY, ERRFILE, ERRSIZE FROM " + progressTable("", kOldProgressTable)
                                   + " WHERE NAME = :name OR SIZE = :size ORDER BY NAME = :name DESC");
         st.bind("name", path).bind("size", size);
         while (st.next()) {
@@ -191,7 +192,8 @@ std::optional<RawProgress> RawProgressRecord::row(int64_t id) const
     Database db(datFolder_);
     if (!db.tableExists(kProgressTable))
         return std::nullopt;
-    Statement st = db.prepare(std::string("SELECT ") + kProgressColumns + " FROM " + progressTable("") + " WHERE ID = :id");
+    Statement st =
+        db.prepare(std::string("SELECT ") + kProgressColumns + " FROM " + progressTable("") + " WHERE ID = :id");
     st.bind("id", id);
     if (!st.next())
         return std::nullopt;

@@ -28,12 +28,12 @@ inline constexpr size_t kRawHeadBytes = 4096;
 inline constexpr size_t kRawTailBytes = 4096;
 
 struct RawProgress {
-    int64_t id = 0;        // the row; 0 while the file has none
-    std::string path;      // where it was read last: for the words, never opened by it
-    int64_t offset = 0;    // the bytes read, their calls filed
-    std::string head;      // SHA-256 of its first min(offset, kRawHeadBytes) bytes, hexadecimal
-    std::string tail;      // SHA-256 of the min(offset, kRawTailBytes) bytes before offset
-    int64_t device = 0;    // the file it was read from last
+    int64_t id = 0;      // the row; 0 while the file has none
+    std::string path;    // where it was read last: for the words, never opened by it
+    int64_t offset = 0;  // the bytes read, their calls filed
+    std::string head;    // SHA-256 of its first min(offset, kRawHeadBytes) bytes, hexadecimal
+    std::string tail;    // SHA-256 of the min(offset, kRawTailBytes) bytes before offset
+    int64_t device = 0;  // the file it was read from last
     int64_t inode = 0;
     // The file as the last look found it: its size and modification time (ns), and when that
     // look was, ns since the epoch by this machine's clock (0: not known). seenSize -1: none.
@@ -62,8 +62,8 @@ public:
     // begins with (start: its first bytes, up to kRawHeadBytes), those read from the same file of
     // this machine, and rows of an earlier version for its path or read to its size (a tele.wrk
     // read whole before it became tele.bak).
-    std::vector<RawProgress> candidates(std::string_view start, int64_t device, int64_t inode,
-                                        const std::string& path, int64_t size) const;
+    std::vector<RawProgress> candidates(std::string_view start, int64_t device, int64_t inode, const std::string& path,
+                                        int64_t size) const;
     // The row of that id, if it is there.
     std::optional<RawProgress> row(int64_t id) const;
     // Writes progress outside a filing (a reading that begins, a last line left unread); a file

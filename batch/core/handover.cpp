@@ -1,5 +1,6 @@
 #include "batch/core/handover.h"
 
+#include "common/crashpoint.h"
 #include "platform/fs/fileopener.h"
 #include "platform/fs/fswords.h"
 #include "platform/fs/openfd.h"
@@ -82,8 +83,10 @@ bool HandOverCallFile(const FolderHandle& folder, std::string* error)
             *error = folder.pathOf(kStopFile) + ": " + why;
         return false;
     }
+    crashPoint("handover-stop");
     const std::string control = folder.find(kControlFile).value_or(kControlFile);
     writeControlByte(folder, control, 1);
+    crashPoint("handover-control");
 
     bool renamed = false;
     struct stat st {};
@@ -99,10 +102,12 @@ bool HandOverCallFile(const FolderHandle& folder, std::string* error)
             renamed = moved.ok();
             if (!moved && error)
                 *error = moved.error;
+            crashPoint("handover-renamed");
         }
     }
 
     writeControlByte(folder, control, 0);
+    crashPoint("handover-released");
     // Removed while still locked, so nobody takes a live hand-over for a stale one.
     static_cast<void>(folder.remove(kStopFile));
     return renamed;

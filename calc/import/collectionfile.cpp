@@ -1,10 +1,10 @@
 #include "calc/import/collectionfile.h"
 
 #include "calc/calcwords.h"
-#include "calc/crashpoint.h"
 #include "calc/import/importfiles.h"
 #include "calc/import/importrun.h"
 #include "calc/import/rawreading.h"
+#include "common/crashpoint.h"
 #include "common/textlines.h"
 #include "common/textreplace.h"
 #include "platform/fs/openwriters.h"

@@ -2,10 +2,10 @@
 
 #include "calc/calclog.h"
 #include "calc/calcwords.h"
-#include "calc/crashpoint.h"
 #include "calc/import/importfiles.h"
 #include "calc/import/namelist.h"
 #include "calc/repricingwait.h"
+#include "common/crashpoint.h"
 #include "common/textreplace.h"
 #include "platform/fs/collectionfolder.h"
 #include "platform/fs/filecontent.h"

@@ -3,10 +3,10 @@
 // two-line record whose lines fall into two readings, a name that leads out of the site's
 // folders, and a backup that cannot be written.
 
-#include "calc/crashpoint.h"
 #include "calc/import/rawreading.h"
 #include "calc/import/textimp.h"
 #include "calc/tests/importfixture.h"
+#include "common/crashpoint.h"
 #include "platform/fs/fswords.h"
 #include "platform/security/sha256.h"
 
@@ -24,6 +24,7 @@
 
 using namespace calctest;
 using namespace klv::calc;
+using klv::observeCrashPoints;
 using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -312,6 +313,57 @@ TEST_F(CollectionFile, AFileHeldForWritingIsNotMovedAside)
     EXPECT_FALSE(fs::exists(collection + "tele.wrk")) << "let go";
     EXPECT_EQ(readFile(site + "tele.bak"), call(1) + "\r\n" + late);
     EXPECT_EQ(filed(), 2);
+}
+
+// A collector that held tele.wrk when it was moved aside (one of another user, whom this machine
+// does not show) writes into tele.bak: what reached the backup is read before anything replaces
+// it, and a backup written since the last look makes the next tele.wrk wait for the next import.
+TEST_F(CollectionFile, ABackupWrittenAfterItsMoveIsReadBeforeItIsReplaced)
+{
+    writeFile(collection + "tele.wrk", call(1) + "\r\n");
+    writeFile(collection + "tele.dat", "");
+    EXPECT_EQ(textImp(), 1);
+    ASSERT_EQ(readFile(site + "tele.bak"), call(1) + "\r\n");
+    std::ofstream(site + "tele.bak", std::ios::binary | std::ios::app) << call(2) << "\r\n";
+    writeFile(collection + "tele.wrk", call(3) + "\r\n");
+    EXPECT_EQ(textImp(), 2) << "the new file, and what reached the backup";
+    EXPECT_TRUE(fs::exists(collection + "tele.wrk")) << "the backup was written since the last look";
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_FALSE(fs::exists(collection + "tele.wrk"));
+    EXPECT_EQ(readFile(site + "tele.bak"), call(3) + "\r\n");
+    EXPECT_EQ(filed(), 3);
+}
+
+// A record changed in place among the last bytes read (which tell whether the file still holds
+// what was read): the file is read again from its start, the calls filed before are passed over,
+// said in klvcalc.log, and the record changed is filed as the call it now is.
+TEST_F(CollectionFile, ARecordChangedInPlaceAmongTheLastBytesReadIsFiledAsItIsNow)
+{
+    writeFile(collection + "tele.wrk", call(1) + "\r\n" + call(2) + "\r\n");
+    EXPECT_EQ(textImp(), 2);
+    {
+        std::fstream file(collection + "tele.wrk", std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(static_cast<std::streamoff>(call(1).size() + 2 + 27 + 9));
+        file << '9';
+    }
+    append(call(3) + "\r\n");
+    EXPECT_EQ(textImp(), 2) << "the record as it is now, and the new one";
+    EXPECT_EQ(filed(), 4);
+    EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM \"TO240300.dbf\" WHERE CALLED = '0662123459'"), "1");
+    EXPECT_THAT(calcLog(), Contains(HasSubstr("tele.wrk: 1 hívása már korábban fel lett dolgozva")));
+}
+
+// The calls filed before are recognised as many times as they were filed: a file that holds a
+// call twice files it twice, and read again from its start (its record deleted) passes both.
+TEST_F(CollectionFile, ACallTwiceInAFileIsPassedOverTwice)
+{
+    writeFile(collection + "tele.wrk", call(1) + "\r\n" + call(1) + "\r\n" + call(2) + "\r\n");
+    EXPECT_EQ(textImp(), 3);
+    exec(dat(), "DELETE FROM rawprogress");
+    append(call(1) + "\r\n");
+    EXPECT_EQ(textImp(), 1) << "the third of its kind";
+    EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM \"TO240300.dbf\" WHERE CALLED = '0662123451'"), "3");
+    EXPECT_THAT(calcLog(), Contains(HasSubstr("3 hívása már korábban fel lett dolgozva")));
 }
 
 // A collector that empties the file it holds while it is read and writes it anew, more than a

@@ -166,6 +166,26 @@ TEST_F(FixedReader, ARecordThatEndsBeforeItsCallFieldsOrHoldsANulIsNoCall)
     }
 }
 
+// The file's last line without its line end, cut inside a field (a writer that wrote the rest of
+// the record into the next file): no call is filed with a cut number; the line goes to hibas.txt
+// as read. Cut between fields, or with its line end, it is a call as ever.
+TEST_F(FixedReader, ALastLineThatEndsInsideAFieldIsNoCall)
+{
+    Rec whole;
+    whole.called = "  0611299123";  // columns 29 to 40 of the 16-wide field at 29
+    const std::string line = whole.line();
+    for (const size_t cut : {size_t{31}, size_t{34}, size_t{37}, size_t{52}}) {
+        SCOPED_TRACE(cut);
+        const ReadResult unended = run(line + "\r\n" + line.substr(0, cut));
+        EXPECT_EQ(unended.rows.size(), 1u);
+        EXPECT_EQ(unended.errors, line.substr(0, cut) + "\r\n");
+        const ReadResult ended = run(line + "\r\n" + line.substr(0, cut) + "\r\n");
+        EXPECT_EQ(ended.rows.size(), 2u) << "with its line end, a record whose trailing blanks were cut";
+    }
+    const ReadResult betweenFields = run(line.substr(0, 49));
+    EXPECT_EQ(betweenFields.rows.size(), 1u) << "ends where the pulses begin, after the port";
+}
+
 TEST_F(FixedReader, LineEndsAndCodePages)
 {
     Rec a, b;

@@ -46,8 +46,7 @@ int retrying(const auto& call)
 // itself (as a path), which fstat then shows for what it is.
 int stepInto(int dirfd, const std::string& name, std::string* why)
 {
-    const int fd = retrying(
-        [&] { return ::openat(dirfd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); });
+    const int fd = retrying([&] { return ::openat(dirfd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); });
     if (fd < 0)
         return systemFailure(why);
     struct stat st {};
@@ -78,8 +77,8 @@ bool makeFolder(int dirfd, const std::string& name, std::string* why)
         systemFailure(why);
         return false;
     }
-    const OpenFd made(retrying(
-        [&] { return ::openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }));
+    const OpenFd made(
+        retrying([&] { return ::openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }));
     if (made)
         static_cast<void>(::fchmod(made.get(), mode));
     return true;
@@ -139,8 +138,10 @@ int openIn(int dirfd, const std::string& name, OpenFor how, std::string* why, Ma
             if (S_ISDIR(named.st_mode) && writes)
                 return failWith(EISDIR, why, std::strerror(EISDIR));
             if (!S_ISREG(named.st_mode))
-                return failWith(S_ISDIR(named.st_mode) ? EISDIR : S_ISLNK(named.st_mode) ? ELOOP : EINVAL, why,
-                                notRegularFileText(named.st_mode));
+                return failWith(S_ISDIR(named.st_mode)       ? EISDIR
+                                    : S_ISLNK(named.st_mode) ? ELOOP
+                                                             : EINVAL,
+                                why, notRegularFileText(named.st_mode));
             if (how == OpenFor::CreateNew)
                 return failWith(EEXIST, why, std::strerror(EEXIST));
         } else if (errno == ENOENT && mayCreate) {
@@ -327,8 +328,8 @@ FolderHandle FolderHandle::sub(std::string_view relative, std::string* why, bool
         errno = EINVAL;
         return {};
     }
-    const int fd = fd_ < 0 ? failWith(EBADF, &reason, std::strerror(EBADF))
-                           : walk(fd_, *steps, steps->size(), &reason, create);
+    const int fd =
+        fd_ < 0 ? failWith(EBADF, &reason, std::strerror(EBADF)) : walk(fd_, *steps, steps->size(), &reason, create);
     if (fd < 0) {
         const int err = errno;
         if (why)
@@ -346,7 +347,8 @@ FolderHandle FolderHandle::duplicate() const { return sub(""); }
 
 bool FolderHandle::sameFolder(const FolderHandle& other) const
 {
-    struct stat mine {}, theirs{};
+    struct stat mine {
+    }, theirs{};
     return isOpen() && other.isOpen() && ::fstat(fd_, &mine) == 0 && ::fstat(other.fd_, &theirs) == 0
         && mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
 }
@@ -431,8 +433,8 @@ FsResult FolderHandle::rename(std::string_view from, const FolderHandle& to, std
                               bool replace) const
 {
     const auto fail = [&](const std::string& why) {
-        return FsResult::failure(
-            fsText("@cMove", {"\"" + pathOf(from) + "\"", "\"" + to.pathOf(toName) + "\""}) + ": " + why);
+        return FsResult::failure(fsText("@cMove", {"\"" + pathOf(from) + "\"", "\"" + to.pathOf(toName) + "\""}) + ": "
+                                 + why);
     };
     std::string why;
     Located source, target;
@@ -479,8 +481,7 @@ FsResult FolderHandle::replaceFile(std::string_view relative, std::string_view b
     if (!locate(fd_, relative, at, &why))
         return fail(why);
     struct stat existing {};
-    if (::fstatat(at.parent.get(), at.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0
-        && S_ISDIR(existing.st_mode))
+    if (::fstatat(at.parent.get(), at.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(existing.st_mode))
         return fail(fsText("@cIsFolder"));
     static std::atomic<unsigned> counter{0};
     std::string temp;

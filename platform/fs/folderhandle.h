@@ -11,8 +11,8 @@
 // terminal. A file made here takes its permission bits from the folder it is made in
 // (filemodes.h), whatever the umask.
 
-#include "platform/fs/fileopener.h"
 #include "platform/fs/filemodes.h"
+#include "platform/fs/fileopener.h"
 #include "platform/fs/fsresult.h"
 
 #include <optional>

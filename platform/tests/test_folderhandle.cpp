@@ -166,7 +166,8 @@ TEST_F(FolderHandleTest, RenamesReplaceOrRefuseAndReplaceALinkItself)
 // /dev/shm is another file system than the temporary folder where the machine has one.
 TEST_F(FolderHandleTest, AMoveToAnotherFileSystemIsACopyWholeBeforeItTakesTheName)
 {
-    struct stat here {}, there{};
+    struct stat here {
+    }, there{};
     if (::stat(folder.c_str(), &here) != 0 || ::stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev)
         GTEST_SKIP() << "no second file system";
     char pattern[] = "/dev/shm/klvtest-XXXXXX";
