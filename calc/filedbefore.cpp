@@ -15,15 +15,6 @@ std::string qualified(const std::string& schema, const std::string& table)
     return (schema.empty() ? std::string() : quoteIdent(schema) + ".") + quoteIdent(table);
 }
 
-// The rule's fields of alias equal those of n; the index key first, as the index writes it.
-std::string alike(const char* alias)
-{
-    std::string same = layouts::dupMoment(alias) + " IS " + layouts::dupMoment("n");
-    for (const char* column : kSameFields)
-        same += std::string(" AND ") + alias + "." + quoteIdent(column) + " IS n." + quoteIdent(column);
-    return same;
-}
-
 }  // namespace
 
 int64_t LatestFiledMoment(Database& db, const std::string& schema, const std::string& table)
@@ -38,13 +29,41 @@ int64_t PassOverFiledBefore(Database& db, const std::string& schema, const std::
     if (latest < 0)
         return 0;  // nothing was filed before
     const std::string t = qualified(schema, table);
+    std::string key;
+    for (const char* column : kSameFields)
+        key += std::string(", ") + quoteIdent(column);
     Savepoint sp(db, "klv_filedbefore");
-    const int64_t passed =
-        db.execute("DELETE FROM " + t + " WHERE rowid IN (SELECT n.rowid FROM " + t + " AS n WHERE n.rowid > :mark AND "
-                       + layouts::dupMoment("n") + " <= :latest AND (SELECT COUNT(*) FROM " + t + " AS o WHERE "
-                       + alike("o") + " AND o.rowid <= :mark) >= (SELECT COUNT(*) FROM " + t + " AS m WHERE "
-                       + alike("m") + " AND m.rowid > :mark AND m.rowid <= n.rowid))",
-                   {{"mark", mark}, {"latest", latest}});
+    // The new calls that may repeat one filed before: none later than every call filed before.
+    db.exec("DROP TABLE IF EXISTS temp.klv_new; DROP TABLE IF EXISTS temp.klv_old");
+    db.execute("CREATE TEMP TABLE klv_new AS SELECT rowid AS r, " + layouts::dupMoment("") + " AS m" + key + " FROM "
+                   + t + " WHERE rowid > :mark AND " + layouts::dupMoment("") + " <= :latest",
+               {{"mark", mark}, {"latest", latest}});
+    int64_t passed = 0;
+    Statement any = db.prepare("SELECT 1 FROM temp.klv_new LIMIT 1");
+    if (any.next()) {
+        any.reset();
+        db.exec("CREATE INDEX temp.klv_new_key ON klv_new (m, \"EXT\")");
+        // The calls filed before at those moments, counted by kind: one pass over the table.
+        db.execute("CREATE TEMP TABLE klv_old AS SELECT " + layouts::dupMoment("") + " AS m" + key
+                       + ", COUNT(*) AS n FROM " + t + " WHERE rowid <= :mark AND " + layouts::dupMoment("")
+                       + " IN (SELECT m FROM temp.klv_new) GROUP BY m" + key,
+                   {{"mark", mark}});
+        std::string sameNew = "c2.m = c.m", sameOld = "o.m = c.m";
+        for (const char* column : kSameFields) {
+            const std::string q = quoteIdent(column);
+            sameNew += " AND c2." + q + " IS c." + q;
+            sameOld += " AND o." + q + " IS c." + q;
+        }
+        // The n-th alike of the new calls goes when the table held at least n such calls before.
+        passed = db.execute("DELETE FROM " + t
+                            + " WHERE rowid IN (SELECT c.r FROM temp.klv_new AS c JOIN "
+                              "temp.klv_old AS o ON "
+                            + sameOld
+                            + " WHERE o.n >= (SELECT COUNT(*) FROM temp.klv_new "
+                              "AS c2 WHERE "
+                            + sameNew + " AND c2.r <= c.r))");
+    }
+    db.exec("DROP TABLE IF EXISTS temp.klv_new; DROP TABLE IF EXISTS temp.klv_old");
     sp.release();
     return passed;
 }

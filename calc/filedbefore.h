@@ -5,8 +5,10 @@
 // that no call is filed twice whatever happened to its file. A call is recognised as the
 // duplicate rule finds one (extension, date, start, duration, called number and trunk port
 // alike, killdups.h), as many times as the table held it before: a file that holds one call twice
-// keeps both when neither was filed before. The work follows the calls just filed, each looked up
-// through the duplicate index, and only those not later than every call filed before.
+// keeps both when neither was filed before. Only the new calls not later than every call filed
+// before are looked for, in one pass over the table; a month whose calls all come later (the
+// ordinary new file) costs the latest moment only, and the table keeps no index for this, so a
+// file read on pays nothing for it.
 
 #include <cstdint>
 #include <string>
@@ -17,7 +19,8 @@ class Database;
 
 namespace klv::calc {
 
-// The latest moment (dbstru/dupindex.h) of the calls of a table, -1 when it holds none.
+// The latest moment (dbstru/dupindex.h) of the calls of a table, -1 when it holds none (through
+// the duplicate index where the table has it, else one pass).
 int64_t LatestFiledMoment(Database& db, const std::string& schema, const std::string& table);
 
 // Removes every call after `mark` (DupMark) that the table held before the mark, counted by kind:

@@ -552,7 +552,7 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
                 if (!dat.tableExists(table))
                     throw DbError("The monthly call table could not be created: " + table);
             }
-            if (killDups || options_.filedBefore)
+            if (killDups)
                 EnsureDupIndex(dat, table);
         }
     }

@@ -105,6 +105,24 @@ void forgetOldRow(Database& db, std::string_view schema, const std::string& path
 
 RawProgressRecord::RawProgressRecord(std::string datFolder) : datFolder_(std::move(datFolder)) {}
 
+RawProgressRecord::~RawProgressRecord() = default;
+
+Database* RawProgressRecord::store(bool create) const
+{
+    if (!db_) {
+        if (!create && !paths::fileExists(paths::joinPath(datFolder_, kStoreFileName)))
+            return nullptr;
+        if (const FsResult made = paths::ensureFolder(datFolder_); !made)
+            throw std::runtime_error(made.error);
+        db_ = std::make_unique<Database>(datFolder_);
+    }
+    if (create && !tableMade_) {
+        ensureTable(*db_);
+        tableMade_ = true;
+    }
+    return db_.get();
+}
+
 void RawProgressRecord::ensureTable(Database& db)
 {
     db.exec(std::string("CREATE TABLE IF NOT EXISTS ") + progressTable("")
@@ -119,9 +137,10 @@ std::vector<RawProgress> RawProgressRecord::candidates(std::string_view start, i
                                                        const std::string& path, int64_t size) const
 {
     std::vector<RawProgress> found;
-    if (!paths::fileExists(paths::joinPath(datFolder_, kStoreFileName)))
+    Database* const store = this->store(false);
+    if (!store)
         return found;
-    Database db(datFolder_);
+    Database& db = *store;
     if (db.tableExists(kProgressTable)) {
         const std::string select = std::string("SELECT ") + kProgressColumns + " FROM " + progressTable("");
         // Rows of files whose read part is shorter than a head have heads of their own lengths.
@@ -187,11 +206,10 @@ std::vector<RawProgress> RawProgressRecord::candidates(std::string_view start, i
 
 std::optional<RawProgress> RawProgressRecord::row(int64_t id) const
 {
-    if (id <= 0 || !paths::fileExists(paths::joinPath(datFolder_, kStoreFileName)))
+    Database* const store = id > 0 ? this->store(false) : nullptr;
+    if (!store || !store->tableExists(kProgressTable))
         return std::nullopt;
-    Database db(datFolder_);
-    if (!db.tableExists(kProgressTable))
-        return std::nullopt;
+    Database& db = *store;
     Statement st =
         db.prepare(std::string("SELECT ") + kProgressColumns + " FROM " + progressTable("") + " WHERE ID = :id");
     st.bind("id", id);
@@ -202,10 +220,7 @@ std::optional<RawProgress> RawProgressRecord::row(int64_t id) const
 
 int64_t RawProgressRecord::note(const RawProgress& progress) const
 {
-    if (const FsResult made = paths::ensureFolder(datFolder_); !made)
-        throw std::runtime_error(made.error);
-    Database db(datFolder_);
-    ensureTable(db);
+    Database& db = *store(true);
     Transaction tx(db);
     const int64_t id = writeRow(db, "", progress);
     forgetOldRow(db, "", progress.path);

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,8 +56,13 @@ struct RawProgress {
 
 class RawProgressRecord {
 public:
-    // datFolder: the site's DAT folder (it need not exist yet).
+    // datFolder: the site's DAT folder (it need not exist yet). The store is opened at the first
+    // look and held while this object lives (an import's), so that its looks and notes of one
+    // import cost no opening of the store each.
     explicit RawProgressRecord(std::string datFolder);
+    ~RawProgressRecord();
+    RawProgressRecord(const RawProgressRecord&) = delete;
+    RawProgressRecord& operator=(const RawProgressRecord&) = delete;
 
     // The rows that may tell how far a file of `size` bytes was read: those whose head the file
     // begins with (start: its first bytes, up to kRawHeadBytes), those read from the same file of
@@ -78,7 +84,12 @@ public:
     static void markRead(Database& db, std::string_view schema, const RawProgress& progress);
 
 private:
+    // The store, open; nullptr when there is none yet and create is false.
+    Database* store(bool create) const;
+
     std::string datFolder_;
+    mutable std::unique_ptr<Database> db_;
+    mutable bool tableMade_ = false;
 };
 
 }  // namespace klv::calc

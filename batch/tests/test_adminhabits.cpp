@@ -38,9 +38,8 @@ TEST_F(WriterHabits, TheRouteSpeltAnotherWay)
     const std::string plain = root.substr(0, root.size() - 1);
     fs::create_symlink(plain, temp.path() + "link");
     int next = 0;
-    for (const std::string& spelling :
-         {root, temp.path() + "link/", plain + "/./", temp.path() + "/" + plain.substr(temp.path().size()) + "//",
-          plain}) {
+    for (const std::string& spelling : {root, temp.path() + "link/", plain + "/./",
+                                        temp.path() + "/" + plain.substr(temp.path().size()) + "//", plain}) {
         SCOPED_TRACE(spelling);
         siteField("ROUTE", spelling);
         collector.write(next, next + 20);
@@ -109,9 +108,9 @@ TEST_F(WriterHabits, TheRecordsRowDeletedOrDamaged)
     collector.write(0, 20);
     run();
     int next = 20;
-    for (const char* damage : {"DELETE FROM rawprogress", "UPDATE rawprogress SET SIZE = SIZE - 7",
-                               "UPDATE rawprogress SET SIZE = SIZE + 1000",
-                               "UPDATE rawprogress SET HEAD = 'x', TAIL = 'y'"}) {
+    for (const char* damage :
+         {"DELETE FROM rawprogress", "UPDATE rawprogress SET SIZE = SIZE - 7",
+          "UPDATE rawprogress SET SIZE = SIZE + 1000", "UPDATE rawprogress SET HEAD = 'x', TAIL = 'y'"}) {
         SCOPED_TRACE(damage);
         exec(dat(), damage);
         collector.write(next, next + 20);

@@ -99,8 +99,8 @@ void WriterModels::startAfresh()
     for (const char* table : {"TO240300.dbf", "rawprogress", "rawfiles"})
         if (hasTable(dat(), table))
             exec(dat(), std::string("DROP TABLE ") + klv::quoteIdent(table));
-    for (const std::string& file : {dataFile(), collection + "tele.wrk", collection + "hibas.txt",
-                                    collection + "tele.bak", site + "tele.bak"})
+    for (const std::string& file :
+         {dataFile(), collection + "tele.wrk", collection + "hibas.txt", collection + "tele.bak", site + "tele.bak"})
         fs::remove(file);
 }
 
@@ -192,9 +192,8 @@ void WriterModels::expectEveryRecordFiledOnce(int count, const std::string& what
     const Outcome o = outcome(count);
     std::cout << "[writer] " << what << ": " << o.text() << " (" << cycles_ << " cycles)\n";
     EXPECT_EQ(o.filedOnce, count) << what << ": " << o.text();
-    EXPECT_EQ(o.lost + o.doubled + o.filedWrong + o.inErrorFile, 0)
-        << what << ": " << o.text() << "\nKalvoBat.dbg:\n"
-        << readFile(bin + "KalvoBat.dbg");
+    EXPECT_EQ(o.lost + o.doubled + o.filedWrong + o.inErrorFile, 0) << what << ": " << o.text() << "\nKalvoBat.dbg:\n"
+                                                                    << readFile(bin + "KalvoBat.dbg");
 }
 
 void WriterModels::closeAfter(const std::string& point, const std::function<void()>& act, const char* how)
@@ -242,8 +241,7 @@ void WriterModels::closeAfter(const std::string& point, const std::function<void
         std::cout << "run " << cycles_ << " exit " << WEXITSTATUS(*status) << " filed " << filed() << "\n";
 }
 
-HeldFile::HeldFile(const std::string& path)
-    : fd_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644))
+HeldFile::HeldFile(const std::string& path) : fd_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644))
 {
     EXPECT_GE(fd_, 0) << path;
 }
