@@ -24,10 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using calctest::exec;
-using calctest::one;
-using calctest::readFile;
-using calctest::writeFile;
 using namespace writertest;
 
 // one read, whatever names reach it, and each run files only what is new.
@@ -48,9 +44,7 @@ TEST_F(WriterHabits, TheRouteSpeltAnotherWay)
         EXPECT_EQ(filed(), next);
     }
     collector.close();
-    movedOn();
-    drain(Runner::CloseAfter, next);
-    expectEveryRecordFiledOnce(next, "the route spelt another way");
+    finish(next, "the route spelt another way");
 }
 
 // another, the collector writing into the copy from then on.
@@ -96,9 +90,7 @@ TEST_F(WriterHabits, TheDataFolderRestoredFromABackup)
     collector.write(50, 60);
     run();
     collector.close();
-    movedOn();
-    drain(Runner::CloseAfter, 60);
-    expectEveryRecordFiledOnce(60, "the data folder restored from a backup");
+    finish(60, "the data folder restored from a backup");
 }
 
 // runs: the file is read from its start, and the calls filed before are passed over.
@@ -120,9 +112,7 @@ TEST_F(WriterHabits, TheRecordsRowDeletedOrDamaged)
     }
     EXPECT_TRUE(saidPassedOver());
     collector.close();
-    movedOn();
-    drain(Runner::CloseAfter, next);
-    expectEveryRecordFiledOnce(next, "the record's row deleted or damaged");
+    finish(next, "the record's row deleted or damaged");
 }
 
 // else) while the runs go on: nothing outside is read or written, and every record is filed once.
@@ -167,9 +157,7 @@ TEST_F(WriterHabits, TheCollectionFolderSwappedForALinkWhileRunsGoOn)
     stop = true;
     swapper.join();
     collector.close();
-    movedOn();
-    drain(Runner::CloseAfter, next);
-    expectEveryRecordFiledOnce(next, "the collection folder swapped for a link");
+    finish(next, "the collection folder swapped for a link");
     std::cout << "[writer] runs that found the collection folder a link: " << refusedRuns() << "\n";
     EXPECT_EQ(listing(), before) << "nothing outside written";
     EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM \"TO240300.dbf\" WHERE CALLED >= '0630009000'"), "0")

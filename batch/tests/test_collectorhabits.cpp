@@ -24,10 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using calctest::exec;
-using calctest::one;
-using calctest::readFile;
-using calctest::writeFile;
 using namespace writertest;
 
 // said in klvcalc.log.
@@ -67,9 +63,7 @@ TEST_F(WriterHabits, AHeaderAndARecordChangedInPlace)
     EXPECT_EQ(filed(), next);
     EXPECT_TRUE(saidPassedOver());
     collector.close();
-    movedOn();
-    drain(Runner::CloseAfter, next);
-    expectEveryRecordFiledOnce(next, "a header and a record changed in place");
+    finish(next, "a header and a record changed in place");
 }
 
 // the more is filed.
@@ -84,9 +78,7 @@ TEST_F(WriterHabits, AFileOfTheSameRecordsAndMoreRenamedOverTeleWrk)
         EXPECT_EQ(filed(), count);
     }
     EXPECT_FALSE(saidPassedOver());
-    movedOn();
-    drain(Runner::CloseAfter, 60);
-    expectEveryRecordFiledOnce(60, "the same records and more renamed over tele.wrk");
+    finish(60, "the same records and more renamed over tele.wrk");
 }
 
 // then once more with more records: none of it is filed twice.

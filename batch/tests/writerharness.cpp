@@ -28,10 +28,7 @@ namespace writertest {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using calctest::exec;
 using calctest::fixedCallLine;
-using calctest::one;
-using calctest::readFile;
 using calctest::rows;
 
 std::string recordText(int i)
@@ -289,6 +286,13 @@ int WriterHabits::refusedRuns() const
 bool WriterHabits::saidPassedOver() const
 {
     return readFile(shared + "klvcalc.log").find("már korábban fel lett dolgozva") != std::string::npos;
+}
+
+void WriterHabits::finish(int count, const std::string& what)
+{
+    movedOn();
+    drain(Runner::CloseAfter, count);
+    expectEveryRecordFiledOnce(count, what);
 }
 
 Writer::Writer(std::function<void(int)> writeRecord, int from, int to, std::chrono::milliseconds pause)

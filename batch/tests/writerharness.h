@@ -26,6 +26,11 @@
 
 namespace writertest {
 
+using calctest::exec;
+using calctest::one;
+using calctest::readFile;
+using calctest::writeFile;
+
 // Record i: extension 100-149, 08:00:00 + i seconds of March 5th 2024, the number 063 and i.
 std::string recordText(int i);
 std::string record(int i);  // with its CR LF
@@ -116,6 +121,8 @@ protected:
     int refusedRuns() const;
     // klvcalc.log says that calls filed before were passed over.
     bool saidPassedOver() const;
+    // The collector moved on; the runs go on until records [0, count) are filed, and are checked.
+    void finish(int count, const std::string& what);
 };
 
 // A writer thread that writes records `from` to `to`, `pause` apart, in its own way.

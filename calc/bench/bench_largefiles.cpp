@@ -68,6 +68,16 @@ std::string record(std::mt19937& rng, int serial)
     return line;
 }
 
+void writeBlock(int fd, std::string_view block)
+{
+    for (std::string_view rest = block; !rest.empty();) {
+        const ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n <= 0)
+            throw std::runtime_error(std::string("write: ") + std::strerror(errno));
+        rest.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
 void writeRecords(int fd, int from, int to, unsigned seed)
 {
     std::mt19937 rng(seed);
@@ -75,12 +85,7 @@ void writeRecords(int fd, int from, int to, unsigned seed)
     for (int i = from; i < to; ++i) {
         block += record(rng, i);
         if (block.size() > (size_t{1} << 20) || i + 1 == to) {
-            for (std::string_view rest = block; !rest.empty();) {
-                const ssize_t n = ::write(fd, rest.data(), rest.size());
-                if (n <= 0)
-                    throw std::runtime_error(std::string("write: ") + std::strerror(errno));
-                rest.remove_prefix(static_cast<size_t>(n));
-            }
+            writeBlock(fd, block);
             block.clear();
         }
     }
@@ -382,12 +387,7 @@ void writeLongRecords(int fd, int from, int to, unsigned seed)
         line.insert(line.size() - 2, 512 - line.size(), ' ');
         block += line;
         if (block.size() > (size_t{1} << 20) || i + 1 == to) {
-            for (std::string_view rest = block; !rest.empty();) {
-                const ssize_t n = ::write(fd, rest.data(), rest.size());
-                if (n <= 0)
-                    throw std::runtime_error(std::string("write: ") + std::strerror(errno));
-                rest.remove_prefix(static_cast<size_t>(n));
-            }
+            writeBlock(fd, block);
             block.clear();
         }
     }

@@ -31,7 +31,14 @@ int systemFailure(std::string* why)
     return failWith(err, why, std::strerror(err));
 }
 
-int flagsFor(OpenFor how)
+bool writesOrCreates(int flags)
+{
+    return (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC | O_APPEND)) != 0;
+}
+
+}  // namespace
+
+int openFlagsFor(OpenFor how)
 {
     switch (how) {
     case OpenFor::Read:
@@ -47,13 +54,6 @@ int flagsFor(OpenFor how)
     }
     return O_RDONLY;
 }
-
-bool writesOrCreates(int flags)
-{
-    return (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC | O_APPEND)) != 0;
-}
-
-}  // namespace
 
 std::string notRegularFileText(unsigned mode)
 {
@@ -136,7 +136,7 @@ int openRegularFile(const std::string& path, int flags, unsigned mode, std::stri
 
 int openFile(const std::string& path, OpenFor how, std::string* why, OpenOptions options)
 {
-    return openRegularFile(path, flagsFor(how) | (options.sync ? O_SYNC : 0), options.mode, why);
+    return openRegularFile(path, openFlagsFor(how) | (options.sync ? O_SYNC : 0), options.mode, why);
 }
 
 int openUnnamedFile(const std::string& folder)

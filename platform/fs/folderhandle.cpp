@@ -19,18 +19,13 @@ namespace klv {
 
 namespace {
 
-int failWith(int err, std::string* why, std::string reason)
+// -1 with errno set to err and why to the reason: the system's words for err unless given.
+int refuse(std::string* why, int err, std::string reason = {})
 {
     if (why)
-        *why = std::move(reason);
+        *why = reason.empty() ? std::string(std::strerror(err)) : std::move(reason);
     errno = err;
     return -1;
-}
-
-int systemFailure(std::string* why)
-{
-    const int err = errno;
-    return failWith(err, why, std::strerror(err));
 }
 
 int retrying(const auto& call)
@@ -42,24 +37,19 @@ int retrying(const auto& call)
     return fd;
 }
 
-// One step down from dirfd to the folder `name`, never through a link: O_NOFOLLOW opens a link
-// itself (as a path), which fstat then shows for what it is.
+// One step down from dirfd to the folder `name`, never through a link: a link there is no folder
+// to it, and is refused as what it is.
 int stepInto(int dirfd, const std::string& name, std::string* why)
 {
-    const int fd = retrying([&] { return ::openat(dirfd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); });
-    if (fd < 0)
-        return systemFailure(why);
+    const int fd = retrying(
+        [&] { return ::openat(dirfd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+    if (fd >= 0)
+        return fd;
+    const int err = errno;
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return failWith(err, why, std::strerror(err));
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return failWith(ENOTDIR, why, S_ISLNK(st.st_mode) ? fsText("@cIsLink") : std::strerror(ENOTDIR));
-    }
-    return fd;
+    if (err == ENOTDIR && ::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        return refuse(why, ENOTDIR, fsText("@cIsLink"));
+    return refuse(why, err);
 }
 
 // Makes the folder `name` in dirfd with the bits its parent gives.
@@ -67,14 +57,14 @@ bool makeFolder(int dirfd, const std::string& name, std::string* why)
 {
     struct stat parent {};
     if (::fstat(dirfd, &parent) != 0) {
-        systemFailure(why);
+        refuse(why, errno);
         return false;
     }
     const mode_t mode = static_cast<mode_t>(madeFolderMode(parent));
     if (::mkdirat(dirfd, name.c_str(), mode) != 0) {
         if (errno == EEXIST)
             return true;  // made meanwhile by another; stepped into as any folder
-        systemFailure(why);
+        refuse(why, errno);
         return false;
     }
     const OpenFd made(
@@ -90,7 +80,7 @@ int walk(int dirfd, const std::vector<std::string>& steps, size_t count, std::st
 {
     OpenFd current(retrying([&] { return ::fcntl(dirfd, F_DUPFD_CLOEXEC, 0); }));
     if (!current)
-        return systemFailure(why);
+        return refuse(why, errno);
     for (size_t i = 0; i < count; ++i) {
         int next = stepInto(current.get(), steps[i], why);
         if (next < 0 && errno == ENOENT && create) {
@@ -105,27 +95,10 @@ int walk(int dirfd, const std::vector<std::string>& steps, size_t count, std::st
     return current.release();
 }
 
-int flagsFor(OpenFor how)
-{
-    switch (how) {
-    case OpenFor::Read:
-        return O_RDONLY;
-    case OpenFor::Append:
-        return O_WRONLY | O_APPEND | O_CREAT;
-    case OpenFor::Update:
-        return O_RDWR | O_CREAT;
-    case OpenFor::Truncate:
-        return O_WRONLY | O_CREAT | O_TRUNC;
-    case OpenFor::CreateNew:
-        return O_WRONLY | O_CREAT | O_EXCL;
-    }
-    return O_RDONLY;
-}
-
 // Opens `name` of the folder dirfd as a regular file (see openFile).
 int openIn(int dirfd, const std::string& name, OpenFor how, std::string* why, MadeFileOptions options)
 {
-    int flags = flagsFor(how) | (options.sync ? O_SYNC : 0);
+    int flags = openFlagsFor(how) | (options.sync ? O_SYNC : 0);
     const bool writes = (flags & O_ACCMODE) != O_RDONLY;
     const bool truncate = (flags & O_TRUNC) != 0;
     const bool mayCreate = (flags & O_CREAT) != 0;
@@ -136,18 +109,16 @@ int openIn(int dirfd, const std::string& name, OpenFor how, std::string* why, Ma
         bool create = false;
         if (::fstatat(dirfd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0) {
             if (S_ISDIR(named.st_mode) && writes)
-                return failWith(EISDIR, why, std::strerror(EISDIR));
+                return refuse(why, EISDIR);
             if (!S_ISREG(named.st_mode))
-                return failWith(S_ISDIR(named.st_mode)       ? EISDIR
-                                    : S_ISLNK(named.st_mode) ? ELOOP
-                                                             : EINVAL,
-                                why, notRegularFileText(named.st_mode));
+                return refuse(why, S_ISDIR(named.st_mode) ? EISDIR : S_ISLNK(named.st_mode) ? ELOOP : EINVAL,
+                              notRegularFileText(named.st_mode));
             if (how == OpenFor::CreateNew)
-                return failWith(EEXIST, why, std::strerror(EEXIST));
+                return refuse(why, EEXIST);
         } else if (errno == ENOENT && mayCreate) {
             create = true;
         } else {
-            return systemFailure(why);
+            return refuse(why, errno);
         }
         const unsigned mode = create ? madeFileModeAt(dirfd, options.who) : 0600u;
         const int fd = retrying([&] {
@@ -160,26 +131,26 @@ int openIn(int dirfd, const std::string& name, OpenFor how, std::string* why, Ma
             if ((create && errno == EEXIST && how != OpenFor::CreateNew) || (!create && errno == ENOENT && mayCreate))
                 continue;
             if (errno == ELOOP)
-                return failWith(ELOOP, why, fsText("@cIsLink"));
-            return systemFailure(why);
+                return refuse(why, ELOOP, fsText("@cIsLink"));
+            return refuse(why, errno);
         }
         OpenFd file(fd);
         struct stat opened {};
         if (::fstat(fd, &opened) != 0)
-            return systemFailure(why);
+            return refuse(why, errno);
         if (!S_ISREG(opened.st_mode))
-            return failWith(EINVAL, why, notRegularFileText(opened.st_mode));
+            return refuse(why, EINVAL, notRegularFileText(opened.st_mode));
         // The bits the folder gives, whatever the umask took away.
         if (create && ::fchmod(fd, static_cast<mode_t>(mode)) != 0)
-            return systemFailure(why);
+            return refuse(why, errno);
         if (truncate && opened.st_size != 0 && ::ftruncate(fd, 0) != 0)
-            return systemFailure(why);
+            return refuse(why, errno);
         const int status = ::fcntl(fd, F_GETFL);
         if (status >= 0)
             static_cast<void>(::fcntl(fd, F_SETFL, status & ~O_NONBLOCK));
         return file.release();
     }
-    return failWith(EAGAIN, why, std::strerror(EAGAIN));
+    return refuse(why, EAGAIN);
 }
 
 // The parent folder of the last step and that step's name.
@@ -192,7 +163,7 @@ bool locate(int dirfd, std::string_view relative, Located& out, std::string* why
 {
     const std::optional<std::vector<std::string>> steps = pathSteps(relative);
     if (!steps || steps->empty()) {
-        failWith(EINVAL, why, fsText("@cNoFileName"));
+        refuse(why, EINVAL, fsText("@cNoFileName"));
         return false;
     }
     out.parent.reset(walk(dirfd, *steps, steps->size() - 1, why));
@@ -310,7 +281,7 @@ FolderHandle FolderHandle::open(const std::string& path, std::string* why)
     const std::string folder = paths::withTrailingSlash(path.empty() ? std::string(".") : path);
     const int fd = retrying([&] { return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
     if (fd < 0) {
-        systemFailure(why);
+        refuse(why, errno);
         if (why)
             *why = folder + ": " + *why;
         return {};
@@ -329,7 +300,7 @@ FolderHandle FolderHandle::sub(std::string_view relative, std::string* why, bool
         return {};
     }
     const int fd =
-        fd_ < 0 ? failWith(EBADF, &reason, std::strerror(EBADF)) : walk(fd_, *steps, steps->size(), &reason, create);
+        fd_ < 0 ? refuse(&reason, EBADF) : walk(fd_, *steps, steps->size(), &reason, create);
     if (fd < 0) {
         const int err = errno;
         if (why)
