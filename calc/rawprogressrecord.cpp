@@ -94,6 +94,16 @@ int64_t writeRow(Database& db, std::string_view schema, const RawProgress& p)
     return st.field(0).integer();
 }
 
+// Rows of the same file of this machine, other than its own: they tell what its inode held
+// before (a file written anew in place, a file removed whose inode came back), which is no more.
+void forgetEarlierLives(Database& db, std::string_view schema, const RawProgress& p, int64_t id)
+{
+    if (p.device == 0 && p.inode == 0)
+        return;
+    db.execute("DELETE FROM " + progressTable(schema) + " WHERE INO = :ino AND DEV = :dev AND ID <> :id",
+               {{"ino", p.inode}, {"dev", p.device}, {"id", id}});
+}
+
 // The row of an earlier version for the file read at path.
 void forgetOldRow(Database& db, std::string_view schema, const std::string& path)
 {
@@ -223,6 +233,7 @@ int64_t RawProgressRecord::note(const RawProgress& progress) const
     Database& db = *store(true);
     Transaction tx(db);
     const int64_t id = writeRow(db, "", progress);
+    forgetEarlierLives(db, "", progress, id);
     forgetOldRow(db, "", progress.path);
     tx.commit();
     return id;
@@ -236,7 +247,7 @@ void RawProgressRecord::markRead(Database& db, std::string_view schema, const Ra
     const DateTime now = Clock::now();
     db.execute("DELETE FROM " + progressTable(schema) + " WHERE DT < :cut",
                {{"cut", DateTime{now.date.addDays(-kKeepProgressDays), now.time}}});
-    writeRow(db, schema, read);
+    forgetEarlierLives(db, schema, read, writeRow(db, schema, read));
     forgetOldRow(db, schema, progress.path);
 }
 

@@ -408,7 +408,7 @@ void BatchProgram::clearStaleHandOvers()
 {
     try {
         for (const SiteRow& site : readSites(settings_.sharedDataPath)) {
-            const FolderHandle folder = openCollectionFolder(site.route, site.dir);
+            const FolderHandle folder = openCollectionFolder(site.route, site.dir, settings_.sharedDataPath);
             if (!folder.isOpen())
                 continue;
             std::string error;

@@ -68,7 +68,7 @@ int TimedImport::importSites()
         }
         // Opened once: the files of the hand-over are taken through it (folderhandle.h).
         std::string why;
-        const FolderHandle folder = openCollectionFolder(site.route, site.dir, &why);
+        const FolderHandle folder = openCollectionFolder(site.route, site.dir, shared_, &why);
         if (!folder.isOpen() && errno != ENOENT)
             log_.logError(why);
         view_.setStatus(kStatusPricingPrefix + site.sysName + ")");

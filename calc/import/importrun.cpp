@@ -69,7 +69,8 @@ ImportRun::ImportRun(const CalcSettings& settings, CalcProgress& progress, const
       progressRecord_(datFolderOf(settings.siteFolder))
 {
     if (settings.site.found) {
-        collectionHandle_ = openCollectionFolder(settings.site.route, settings.site.dir, &collectionError_);
+        collectionHandle_ =
+            openCollectionFolder(settings.site.route, settings.site.dir, settings.dbFolder, &collectionError_);
         // No folder at all is no error: nothing was collected.
         if (!collectionHandle_.isOpen() && errno == ENOENT)
             collectionError_.clear();

@@ -5,6 +5,7 @@
 #include "platform/fs/sitefolders.h"
 #include "platform/text/trim.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace klv {
@@ -47,7 +48,28 @@ CollectionFolder collectionFolderOf(std::string_view route, std::string_view dir
     return CollectionFolder{paths::withTrailingSlash(*joined), {}};
 }
 
-FolderHandle openCollectionFolder(std::string_view route, std::string_view dir, std::string* why)
+namespace {
+
+// A folder path written one way: "\\" as "/", no empty or "." steps, one "/" at its end.
+std::string normalFolder(std::string_view path)
+{
+    const std::string slashes = paths::toSlashes(path);
+    std::string out = slashes.starts_with('/') ? "/" : "";
+    size_t at = 0;
+    while (at <= slashes.size()) {
+        const size_t next = std::min(slashes.find('/', at), slashes.size());
+        const std::string_view step = std::string_view(slashes).substr(at, next - at);
+        if (!step.empty() && step != ".")
+            out += std::string(step) + "/";
+        at = next + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+FolderHandle openCollectionFolder(std::string_view route, std::string_view dir, std::string_view dataFolder,
+                                  std::string* why)
 {
     const RootAndName parts = partsOf(route, dir);
     if (!parts.error.empty()) {
@@ -56,10 +78,19 @@ FolderHandle openCollectionFolder(std::string_view route, std::string_view dir, 
         errno = EINVAL;
         return {};
     }
-    FolderHandle root = FolderHandle::open(parts.root, why);
-    if (!root.isOpen() || parts.name.empty())
-        return root;
-    return root.sub(parts.name, why);
+    const std::string root = normalFolder(parts.root), data = normalFolder(trimBlanks(dataFolder));
+    FolderHandle folder;
+    if (data.size() > 1 && root.starts_with(data)) {
+        const FolderHandle kept = FolderHandle::open(data, why);
+        if (!kept.isOpen())
+            return {};
+        folder = kept.sub(root.substr(data.size()), why);
+    } else {
+        folder = FolderHandle::open(root, why);
+    }
+    if (!folder.isOpen() || parts.name.empty())
+        return folder;
+    return folder.sub(parts.name, why);
 }
 
 }  // namespace klv

@@ -24,9 +24,12 @@ struct CollectionFolder {
 CollectionFolder collectionFolderOf(std::string_view route, std::string_view dir);
 
 // The collection folder opened once, for the files taken over and read there: the root as the
-// route names it (the links of the route are an administrator's, and followed), the site's folder
-// name beneath it with no link followed (whoever may write the root could lay one there). Not
-// open, with why set, when it is refused or cannot be opened; errno ENOENT when there is none.
-FolderHandle openCollectionFolder(std::string_view route, std::string_view dir, std::string* why = nullptr);
+// route names it (the links of a route an administrator set are theirs, and followed), the site's
+// folder name beneath it with no link followed (whoever may write the root could lay one there).
+// A route within the shared data folder (`dataFolder`, as it is set) is a folder the programs keep:
+// below the data folder no link of it is followed either. Not open, with why set, when it is
+// refused or cannot be opened; errno ENOENT when there is none.
+FolderHandle openCollectionFolder(std::string_view route, std::string_view dir, std::string_view dataFolder,
+                                  std::string* why = nullptr);
 
 }  // namespace klv

@@ -41,8 +41,8 @@ int retrying(const auto& call)
 // to it, and is refused as what it is.
 int stepInto(int dirfd, const std::string& name, std::string* why)
 {
-    const int fd = retrying(
-        [&] { return ::openat(dirfd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+    const int fd =
+        retrying([&] { return ::openat(dirfd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
     if (fd >= 0)
         return fd;
     const int err = errno;
@@ -111,7 +111,10 @@ int openIn(int dirfd, const std::string& name, OpenFor how, std::string* why, Ma
             if (S_ISDIR(named.st_mode) && writes)
                 return refuse(why, EISDIR);
             if (!S_ISREG(named.st_mode))
-                return refuse(why, S_ISDIR(named.st_mode) ? EISDIR : S_ISLNK(named.st_mode) ? ELOOP : EINVAL,
+                return refuse(why,
+                              S_ISDIR(named.st_mode)       ? EISDIR
+                                  : S_ISLNK(named.st_mode) ? ELOOP
+                                                           : EINVAL,
                               notRegularFileText(named.st_mode));
             if (how == OpenFor::CreateNew)
                 return refuse(why, EEXIST);
@@ -299,8 +302,7 @@ FolderHandle FolderHandle::sub(std::string_view relative, std::string* why, bool
         errno = EINVAL;
         return {};
     }
-    const int fd =
-        fd_ < 0 ? refuse(&reason, EBADF) : walk(fd_, *steps, steps->size(), &reason, create);
+    const int fd = fd_ < 0 ? refuse(&reason, EBADF) : walk(fd_, *steps, steps->size(), &reason, create);
     if (fd < 0) {
         const int err = errno;
         if (why)

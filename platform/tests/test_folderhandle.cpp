@@ -216,16 +216,26 @@ TEST_F(FolderHandleTest, ASitesFoldersFollowTheRoutesLinksButNoneBelowIt)
     fs::create_directories(temp.path() + "real/site1");
     writeFile(temp.path() + "real/site1/tele.wrk", "calls");
     fs::create_symlink(temp.path() + "real", temp.path() + "route");
-    const FolderHandle collection = klv::openCollectionFolder(temp.path() + "route", "site1");
+    const FolderHandle collection = klv::openCollectionFolder(temp.path() + "route", "site1", temp.path() + "data/");
     ASSERT_TRUE(collection.isOpen());
     EXPECT_TRUE(collection.hasFile("tele.wrk"));
     fs::create_symlink(outside, temp.path() + "real/site2");
     std::string why;
-    EXPECT_FALSE(klv::openCollectionFolder(temp.path() + "route", "site2", &why).isOpen());
+    EXPECT_FALSE(klv::openCollectionFolder(temp.path() + "route", "site2", temp.path() + "data/", &why).isOpen());
     EXPECT_NE(why.find(klv::fsText("@cIsLink")), std::string::npos) << why;
     errno = 0;
-    EXPECT_FALSE(klv::openCollectionFolder(temp.path() + "route", "site3").isOpen());
+    EXPECT_FALSE(klv::openCollectionFolder(temp.path() + "route", "site3", temp.path() + "data/").isOpen());
     EXPECT_EQ(errno, ENOENT) << "no folder at all";
+
+    // A route within the shared data folder, however spelt: below the data folder no link is
+    // followed, the route's own included.
+    const std::string data = temp.path() + "data/";
+    fs::create_directories(data + "collection/site1");
+    EXPECT_TRUE(klv::openCollectionFolder(data + ".//collection", "site1", data).isOpen());
+    fs::rename(data + "collection", data + "real");
+    fs::create_symlink(data + "real", data + "collection");
+    EXPECT_FALSE(klv::openCollectionFolder(data + "collection/", "site1", data).isOpen());
+    EXPECT_TRUE(klv::openCollectionFolder(data + "real", "site1", data).isOpen());
 
     fs::create_directories(temp.path() + "data/Site1");
     EXPECT_TRUE(klv::openSiteFolder(temp.path() + "data/", "SITE1").isOpen()) << "in any case";
