@@ -104,11 +104,13 @@ TEST_F(WriterHabits, TheSameFileDeliveredAgain)
 // file is not moved aside while it is held, so nothing its holder writes goes where nobody reads.
 TEST_F(WriterHabits, TwoWritersOneHoldingOneReopening)
 {
-    constexpr int kHeld = 5, kReopened = 50;
+    // As measured for the figures: a record every three seconds for a minute.
+    const bool minute = allCloseAfter();
+    const int kHeld = minute ? 20 : 5, kReopened = minute ? 300 : 50;
     auto holder = std::make_unique<HeldFile>(dataFile());
     const int held = holder->fd();
     {
-        Writer holding([&](int i) { writeAll(held, record(i)); }, 0, kHeld, 2500ms);
+        Writer holding([&](int i) { writeAll(held, record(i)); }, 0, kHeld, minute ? 3000ms : 2500ms);
         Writer reopening([&](int i) { appendByName(dataFile(), i, i + 1); }, kHeld, kHeld + kReopened, 200ms);
         while (!holding.done() || !reopening.done())
             run();

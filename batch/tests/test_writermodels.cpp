@@ -260,7 +260,7 @@ TEST_F(RecordInTwoPieces, SplitAcrossTheHandOverByAWriterThatReopens)
     const std::string whole = recordText(1);
     for (const Runner runner : {Runner::InProcess, Runner::CloseAfter})
         for (const size_t cut : {size_t{28}, size_t{31}, size_t{34}}) {
-            if (runner == Runner::CloseAfter && cut != 31)
+            if (runner == Runner::CloseAfter && cut != 31 && !allCloseAfter())
                 continue;
             SCOPED_TRACE(std::to_string(cut) + (runner == Runner::CloseAfter ? " closeafter" : ""));
             startAfresh();
