@@ -437,40 +437,44 @@ BENCHMARK(BM_NothingNewBesideALargeFile)->Unit(benchmark::kSecond)->Iterations(1
 
 void BM_FileGrowingTo500MB(benchmark::State& state)
 {
-    constexpr int kSteps = 100, kPerStep = kRecordsOf500MB / kSteps;
+    constexpr int kSteps = 100, kPerStep = kRecordsOf500MB / kSteps, kRounds = 3;
     for (auto _ : state) {
         state.PauseTiming();
-        double growing = 0;
-        int filed = 0;
-        {
-            Installation inst;
-            const int held = ::open(inst.workFile().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-            LoadedImport import(inst);
-            for (int step = 0; step < kSteps; ++step) {
-                writeLongRecords(held, step * kPerStep, (step + 1) * kPerStep, 100 + static_cast<unsigned>(step));
-                int calls = 0;
-                growing += import.cpuSeconds(&calls);
-                filed += calls;
+        // Each measured three times, a fresh installation each, alternately: the median of each.
+        std::vector<double> growing, whole;
+        for (int round = 0; round < kRounds; ++round) {
+            {
+                Installation inst;
+                const int held = ::open(inst.workFile().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+                LoadedImport import(inst);
+                double seconds = 0;
+                for (int step = 0; step < kSteps; ++step) {
+                    writeLongRecords(held, step * kPerStep, (step + 1) * kPerStep, 100 + static_cast<unsigned>(step));
+                    seconds += import.cpuSeconds();
+                }
+                ::close(held);
+                growing.push_back(seconds);
             }
-            ::close(held);
+            {
+                Installation inst;
+                const int fd = ::open(inst.workFile().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+                for (int step = 0; step < kSteps; ++step)
+                    writeLongRecords(fd, step * kPerStep, (step + 1) * kPerStep, 100 + static_cast<unsigned>(step));
+                ::close(fd);
+                LoadedImport import(inst);
+                whole.push_back(import.cpuSeconds());
+            }
+            std::printf("round %d: 100 imports of a tele.wrk growing to 500 MB %.1f s of processor, one import of it "
+                        "%.1f s\n",
+                        round + 1, growing.back(), whole.back());
         }
-        double whole = 0;
-        int wholeCalls = 0;
-        {
-            Installation inst;
-            const int fd = ::open(inst.workFile().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-            for (int step = 0; step < kSteps; ++step)
-                writeLongRecords(fd, step * kPerStep, (step + 1) * kPerStep, 100 + static_cast<unsigned>(step));
-            ::close(fd);
-            LoadedImport import(inst);
-            whole = import.cpuSeconds(&wholeCalls);
-        }
-        std::printf("100 imports of a tele.wrk growing to 500 MB: %.1f s of processor, %d calls; one import of it: "
-                    "%.1f s, %d calls; %.2fx\n",
-                    growing, filed, whole, wholeCalls, growing / whole);
-        state.counters["growing_s"] = growing;
-        state.counters["whole_s"] = whole;
-        state.counters["ratio"] = growing / whole;
+        const double g = median(growing), w = median(whole);
+        std::printf("100 imports of a tele.wrk growing to 500 MB: %.1f s of processor (median of %d); one import of "
+                    "it: %.1f s; %.2fx\n",
+                    g, kRounds, w, g / w);
+        state.counters["growing_s"] = g;
+        state.counters["whole_s"] = w;
+        state.counters["ratio"] = g / w;
         state.ResumeTiming();
     }
 }

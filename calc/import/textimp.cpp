@@ -56,19 +56,19 @@ void giveBackFreePages(Database& db, const CalcSettings& s)
 // The import's private work table in the site folder, dropped again whatever happens.
 class PrivateWorkTable {
 public:
-    PrivateWorkTable(const CalcSettings& s, std::string table) : s_(s), table_(std::move(table))
+    // site: a connection to the site's store that outlives this object.
+    PrivateWorkTable(const CalcSettings& s, Database& site, std::string table)
+        : s_(s), site_(site), table_(std::move(table))
     {
         CHKDB_MUNKA(s_.siteFolder.c_str(), table_.c_str(), false);
-        Database site(s_.siteFolder);
-        if (!site.tableExists(table_))
+        if (!site_.tableExists(table_))
             throw std::runtime_error("The work table could not be created: " + table_);
     }
     ~PrivateWorkTable()
     {
         try {
-            Database site(s_.siteFolder);
-            site.dropTable(table_);
-            giveBackFreePages(site, s_);
+            site_.dropTable(table_);
+            giveBackFreePages(site_, s_);
         } catch (const std::exception& e) {
             WriteCalcLog(s_.dbFolder, std::string("(TextImp) ") + e.what());
         }
@@ -78,15 +78,15 @@ public:
 
 private:
     const CalcSettings& s_;
+    Database& site_;
     std::string table_;
 };
 
 // The work tables of importers that died: each holds a whole file's rows, and nobody else would
 // ever drop them. Called under the site's lock.
-void dropStrayWorkTables(const CalcSettings& s)
+void dropStrayWorkTables(const CalcSettings& s, Database& site)
 {
     try {
-        Database site(s.siteFolder);
         for (const std::string& table : site.listTables("tmp_*")) {
             const auto pid = WorkTableProcess(table);
             if (!pid || processRuns(*pid))
@@ -129,8 +129,12 @@ int ImportByExchangeType(const CalcSettings& s, CalcProgress& progress, const Te
             showWarning(text);
             return 0;
         }
-        dropStrayWorkTables(s);
-        const PrivateWorkTable work(s, workTable);
+        // Held while the import runs: the import's other connections to the stores then open and
+        // close without checkpointing each store's log and making it anew every time.
+        const Database keptShared(s.dbFolder);
+        Database site(s.siteFolder);
+        dropStrayWorkTables(s, site);
+        const PrivateWorkTable work(s, site, workTable);
         ImportRun run(s, progress, request, workTable);
         run.pins.load(run.siteFolder());
 
