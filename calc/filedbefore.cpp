@@ -24,7 +24,7 @@ int64_t LatestFiledMoment(Database& db, const std::string& schema, const std::st
 }
 
 int64_t PassOverFiledBefore(Database& db, const std::string& schema, const std::string& table, int64_t mark,
-                            int64_t latest)
+                            int64_t latest, std::vector<PassedCall>* passedCalls)
 {
     if (latest < 0)
         return 0;  // nothing was filed before
@@ -34,7 +34,8 @@ int64_t PassOverFiledBefore(Database& db, const std::string& schema, const std::
         key += std::string(", ") + quoteIdent(column);
     Savepoint sp(db, "klv_filedbefore");
     // The new calls that may repeat one filed before: none later than every call filed before.
-    db.exec("DROP TABLE IF EXISTS temp.klv_new; DROP TABLE IF EXISTS temp.klv_old");
+    db.exec("DROP TABLE IF EXISTS temp.klv_new; DROP TABLE IF EXISTS temp.klv_old; DROP TABLE IF EXISTS "
+            "temp.klv_passed");
     db.execute("CREATE TEMP TABLE klv_new AS SELECT rowid AS r, " + layouts::dupMoment("") + " AS m" + key + " FROM "
                    + t + " WHERE rowid > :mark AND " + layouts::dupMoment("") + " <= :latest",
                {{"mark", mark}, {"latest", latest}});
@@ -55,15 +56,21 @@ int64_t PassOverFiledBefore(Database& db, const std::string& schema, const std::
             sameOld += " AND o." + q + " IS c." + q;
         }
         // The n-th alike of the new calls goes when the table held at least n such calls before.
-        passed = db.execute("DELETE FROM " + t
-                            + " WHERE rowid IN (SELECT c.r FROM temp.klv_new AS c JOIN "
-                              "temp.klv_old AS o ON "
-                            + sameOld
-                            + " WHERE o.n >= (SELECT COUNT(*) FROM temp.klv_new "
-                              "AS c2 WHERE "
-                            + sameNew + " AND c2.r <= c.r))");
+        db.exec("CREATE TEMP TABLE klv_passed AS SELECT c.r AS r FROM temp.klv_new AS c JOIN temp.klv_old AS o ON "
+                + sameOld + " WHERE o.n >= (SELECT COUNT(*) FROM temp.klv_new AS c2 WHERE " + sameNew
+                + " AND c2.r <= c.r)");
+        if (passedCalls) {
+            Statement st = db.prepare("SELECT \"EXT\", \"DDATE\", \"START\", \"DUR\", \"CALLED\" FROM " + t
+                                      + " WHERE rowid IN (SELECT r FROM temp.klv_passed)");
+            while (st.next())
+                passedCalls->push_back(PassedCall{st.field(0).text(), st.field(4).text(),
+                                                  Date::fromIso(st.field(1).text()).value_or(Date{}),
+                                                  st.field(2).integer(), st.field(3).integer()});
+        }
+        passed = db.execute("DELETE FROM " + t + " WHERE rowid IN (SELECT r FROM temp.klv_passed)");
     }
-    db.exec("DROP TABLE IF EXISTS temp.klv_new; DROP TABLE IF EXISTS temp.klv_old");
+    db.exec("DROP TABLE IF EXISTS temp.klv_new; DROP TABLE IF EXISTS temp.klv_old; DROP TABLE IF EXISTS "
+            "temp.klv_passed");
     sp.release();
     return passed;
 }

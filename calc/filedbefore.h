@@ -10,8 +10,11 @@
 // ordinary new file) costs the latest moment only, and the table keeps no index for this, so a
 // file read on pays nothing for it.
 
+#include "common/datetime.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace klv {
 class Database;
@@ -23,11 +26,18 @@ namespace klv::calc {
 // the duplicate index where the table has it, else one pass).
 int64_t LatestFiledMoment(Database& db, const std::string& schema, const std::string& table);
 
+// A call passed over: what tells it among the calls of the run (its call ticket, for one).
+struct PassedCall {
+    std::string ext, called;
+    Date date;
+    int64_t start = 0, duration = 0;
+};
+
 // Removes every call after `mark` (DupMark) that the table held before the mark, counted by kind:
 // the n-th alike of the new calls goes when the table held at least n such calls before. `latest`:
-// the latest moment before the calls were filed. Returns how many went.
+// the latest moment before the calls were filed. Returns how many went; each is added to passed.
 int64_t PassOverFiledBefore(Database& db, const std::string& schema, const std::string& table, int64_t mark,
-                            int64_t latest);
+                            int64_t latest, std::vector<PassedCall>* passed = nullptr);
 
 // True for a monthly table of incoming calls ("TI...").
 bool isIncomingTable(const std::string& table);

@@ -26,6 +26,7 @@
 #include "platform/tableio/tableimport.h"
 #include "repricing/recalcinf.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -139,6 +140,7 @@ private:
     int lastTableKey_ = -1;
     std::string lastNod_, lastNodText_ = "00";
     std::vector<CallTicket> tickets_;
+    std::vector<PassedCall> passed_;  // the calls of a file read again that were filed before
     std::vector<std::string> eventLog_;
     // The work table's rows while the loop reads them, and the row being priced: an error names
     // its call.
@@ -615,7 +617,7 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
         // duplicates of the others go.
         if (FiledBefore* before = options_.filedBefore)
             for (const auto& [table, mark] : marks) {
-                const int64_t passed = PassOverFiledBefore(*siteDb_, "dat", table, mark, latest[table]);
+                const int64_t passed = PassOverFiledBefore(*siteDb_, "dat", table, mark, latest[table], &passed_);
                 (isIncomingTable(table) ? before->incoming : before->outgoing) += passed;
             }
         if (killDups)
@@ -693,6 +695,15 @@ void PricingRunner::afterSuccess(const std::optional<RecalcList>& backups, const
         }
     }
     writeEventLog();
+    // A call passed over (filed before, its file read again) had its ticket printed then.
+    for (const PassedCall& p : passed_) {
+        const auto same = [&p](const CallTicket& t) {
+            return Trim(t.extension) == Trim(p.ext) && Trim(t.called) == Trim(p.called) && t.date == p.date
+                && t.start == p.start && t.duration == p.duration;
+        };
+        if (const auto it = std::find_if(tickets_.begin(), tickets_.end(), same); it != tickets_.end())
+            tickets_.erase(it);
+    }
     for (CallTicket& t : tickets_) {
         t.printedAt = Clock::now();
         try {

@@ -13,6 +13,8 @@
 
 #include <gmock/gmock.h>
 
+#include <fstream>
+
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -102,6 +104,22 @@ TEST_F(TextImpTest, ImportsPricesAndKeepsTheFile)
 }
 
 // Exchanges and collectors end their lines with CR LF, LF or CR alone: 80 calls are 80 calls.
+// A file read again from its start (its record lost): the calls filed before are passed over,
+// and so is their call ticket, printed when they were filed; the new call's is printed.
+TEST_F(TextImpTest, ACallPassedOverPrintsNoSecondTicket)
+{
+    writeFile(collection + "tele.wrk", fixedCallLine("200", "0620123456", "06") + "\r\n");
+    EXPECT_EQ(textImp(), 1);
+    ASSERT_EQ(tickets.tickets.size(), 1u);
+    exec(dat(), "DELETE FROM rawprogress");
+    std::ofstream(collection + "tele.wrk", std::ios::binary | std::ios::app)
+        << fixedCallLine("200", "0620123457", "06") << "\r\n";
+    EXPECT_EQ(textImp(), 1);
+    ASSERT_EQ(tickets.tickets.size(), 2u);
+    EXPECT_EQ(tickets.tickets[1].called, "0620123457");
+    EXPECT_EQ(count("TO240300.dbf"), "2");
+}
+
 TEST_F(TextImpTest, EveryKindOfLineEndGivesEveryCall)
 {
     collectorMovedOn();
