@@ -62,7 +62,7 @@ ImportRun::ImportRun(const CalcSettings& settings, CalcProgress& progress, const
       layout_(layoutOf(settings)),
       siteDb_(settings.siteFolder),
       table_(siteDb_, workTable),
-      calls_(table_),
+      calls_(table_, request.callMemory),
       ctx_(layout_, readerSite(settings), calls_, progress, pins),
       siteHandle_(siteHandleOf(settings)),
       record_(datFolderOf(settings.siteFolder)),
@@ -129,7 +129,11 @@ bool ImportRun::price(const std::string& source, const std::vector<RawFileId>& f
         defaultPrinter = makeDefaultTicketPrinter();
         o.ticketPrinter = defaultPrinter.get();
     }
-    if (CalcStart(settings_, progress_, o)) {
+    const bool filed = CalcStart(settings_, progress_, o);
+    // The filing's transaction has ended either way: what the readers held back may be shown.
+    if (ctx_.held)
+        ctx_.held->show();
+    if (filed) {
         calls_.forgetMemory();
         filedOut_ += ctx_.outgoing - filedBefore.outgoing;
         filedIn_ += ctx_.incoming - filedBefore.incoming;

@@ -40,6 +40,8 @@ struct TextImpRequest {
     // whole, or before the file counts as let go by a collector that writes a new tele.dat; the
     // import waits up to this long for it (collectionfile.h).
     std::chrono::milliseconds quietTime = kCollectorQuietTime;
+    // How much of the calls read waits in memory before they go on into the work table.
+    size_t callMemory = ImportedCalls::kDefaultMemoryLimit;
 };
 
 class ImportRun {

@@ -5,6 +5,7 @@
 #include "calc/calclog.h"
 #include "calc/calcwords.h"
 #include "calc/calltables.h"
+#include "calc/import/heldwarnings.h"
 #include "calc/import/importfiles.h"
 #include "calc/import/roads.h"
 #include "calc/import/worktablename.h"
@@ -110,6 +111,9 @@ int ImportByExchangeType(const CalcSettings& s, CalcProgress& progress, const Te
         showError(calcWords().text("@cWrongType", s.language));
         return 0;
     }
+    // Declared outside the run: its warnings are shown also when the run ends by an error, once
+    // the run's transactions have gone with it.
+    HeldWarnings held;
     try {
         if (!s.folderError.empty()) {
             WriteCalcLog(s.dbFolder, "(TextImp) [" + s.site.sysName + "] " + s.folderError);
@@ -136,6 +140,7 @@ int ImportByExchangeType(const CalcSettings& s, CalcProgress& progress, const Te
         dropStrayWorkTables(s, site);
         const PrivateWorkTable work(s, site, workTable);
         ImportRun run(s, progress, request, workTable);
+        run.ctx().held = &held;
         run.pins.load(run.siteFolder());
 
         if (s.textCollection)
@@ -147,6 +152,7 @@ int ImportByExchangeType(const CalcSettings& s, CalcProgress& progress, const Te
         if (!run.pricingFailed())
             run.pins.save(run.siteFolder());
         run.work().commit();
+        held.show();
         if (const std::string dat = datFolderOf(s.siteFolder);
             paths::fileExists(paths::joinPath(dat, kStoreFileName))) {
             Database store(dat);
@@ -159,9 +165,11 @@ int ImportByExchangeType(const CalcSettings& s, CalcProgress& progress, const Te
         const std::string text =
             "[" + s.site.sysName + "] " + FillArgs(calcWords().text("@cRefusedInput", s.language), {e.name, e.reason});
         WriteCalcLog(s.dbFolder, "(TextImp) " + text);
+        held.show();
         showError(text);
         return 0;
     } catch (const std::exception& e) {
+        held.show();
         showError(e.what());
         return 0;
     }

@@ -12,6 +12,7 @@
 #include "testsupport/childprocess.h"
 
 #include <gmock/gmock.h>
+#include <sqlite3.h>
 
 #include <fstream>
 
@@ -103,7 +104,6 @@ TEST_F(TextImpTest, ImportsPricesAndKeepsTheFile)
                             "[Központ] Kimenő:0 Bejövő:0"));
 }
 
-// Exchanges and collectors end their lines with CR LF, LF or CR alone: 80 calls are 80 calls.
 // A file read again from its start (its record lost): the calls filed before are passed over,
 // and so is their call ticket, printed when they were filed; the new call's is printed.
 TEST_F(TextImpTest, ACallPassedOverPrintsNoSecondTicket)
@@ -120,6 +120,44 @@ TEST_F(TextImpTest, ACallPassedOverPrintsNoSecondTicket)
     EXPECT_EQ(count("TO240300.dbf"), "2");
 }
 
+// A reader's warnings (a line longer than any record) wait until the import holds no write
+// transaction: a person reading the message would keep every other program's writes to the
+// stores waiting. The calls read go on into the work table here, whose transaction stays open
+// while the file is read.
+TEST_F(TextImpTest, AReadersWarningWaitsUntilNoWriteIsOpen)
+{
+    request.callMemory = 1;
+    std::string raw;
+    for (int i = 0; i < 5; ++i)
+        raw +=
+            fixedCallLine("100", "062012345" + std::to_string(i), "05", "", " ", "10000" + std::to_string(i)) + "\r\n";
+    raw += std::string(70000, 'z') + "\r\n" + fixedCallLine("101", "0620123459") + "\r\n";
+    writeFile(collection + "tele.wrk", raw);
+    // Another connection that cannot begin a write finds one open.
+    const auto writeOpen = [](const std::string& folder) {
+        sqlite3* db = nullptr;
+        bool open = false;
+        if (sqlite3_open_v2((folder + "kalvora.sqlite").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+            open = sqlite3_exec(db, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_BUSY;
+        sqlite3_close(db);
+        return open;
+    };
+    std::vector<std::string> shownDuringAWrite;
+    notifier.onMessage([&](std::string_view text) {
+        for (const std::string& folder : {site, dat(), shared})
+            if (writeOpen(folder))
+                shownDuringAWrite.push_back(folder + ": " + std::string(text));
+    });
+
+    EXPECT_EQ(textImp(), 6);
+    EXPECT_EQ(count("TO240300.dbf"), "6");
+    EXPECT_THAT(messages(),
+                ElementsAre("1 sor hosszabb 65536 bájtnál (az első a(z) 6. sor): nem hívás, nem lett "
+                            "feldolgozva."));
+    EXPECT_THAT(shownDuringAWrite, IsEmpty());
+}
+
+// Exchanges and collectors end their lines with CR LF, LF or CR alone: 80 calls are 80 calls.
 TEST_F(TextImpTest, EveryKindOfLineEndGivesEveryCall)
 {
     collectorMovedOn();
