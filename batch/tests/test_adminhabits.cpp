@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace writertest;
 
-// one read, whatever names reach it, and each run files only what is new.
+// The site's route set through a link, with "./", with "//" and without its trailing slash: the
+// file is one read, whatever names reach it, and each run files only what is new.
 TEST_F(WriterHabits, TheRouteSpeltAnotherWay)
 {
     HeldFile collector(dataFile());
@@ -47,7 +48,8 @@ TEST_F(WriterHabits, TheRouteSpeltAnotherWay)
     finish(next, "the route spelt another way");
 }
 
-// another, the collector writing into the copy from then on.
+// The installation moved to another folder, then copied to one more and the route set to the
+// copy: each finds how far the file was read, the collector writing into the copy from then on.
 TEST_F(WriterHabits, TheInstallationMovedAndCopied)
 {
     auto collector = std::make_unique<HeldFile>(dataFile());
@@ -72,7 +74,8 @@ TEST_F(WriterHabits, TheInstallationMovedAndCopied)
     expectEveryRecordFiledOnce(70, "the installation moved, then copied");
 }
 
-// once.
+// The data folder put back from a backup made two imports earlier: the calls filed since then are
+// gone with it, and the next runs file them again, once.
 TEST_F(WriterHabits, TheDataFolderRestoredFromABackup)
 {
     HeldFile collector(dataFile());
@@ -93,6 +96,7 @@ TEST_F(WriterHabits, TheDataFolderRestoredFromABackup)
     finish(60, "the data folder restored from a backup");
 }
 
+// The record of how far the file was read deleted, or its size or digests damaged, between two
 // runs: the file is read from its start, and the calls filed before are passed over.
 TEST_F(WriterHabits, TheRecordsRowDeletedOrDamaged)
 {
@@ -115,7 +119,9 @@ TEST_F(WriterHabits, TheRecordsRowDeletedOrDamaged)
     finish(next, "the record's row deleted or damaged");
 }
 
-// else) while the runs go on: nothing outside is read or written, and every record is filed once.
+// The collection folder swapped again and again for a link to a folder outside (holding a link to
+// a file of someone else) while the runs go on: nothing outside is read or written, and every
+// record is filed once.
 TEST_F(WriterHabits, TheCollectionFolderSwappedForALinkWhileRunsGoOn)
 {
     const std::string outside = temp.sub("outside");

@@ -26,7 +26,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace writertest;
 
-// said in klvcalc.log.
+// A header line at the file's start rewritten at each append and a record read before changed in
+// place: nothing is read again; the file then written anew in place is read from its start, the
+// calls filed before passed over and said in klvcalc.log.
 TEST_F(WriterHabits, AHeaderAndARecordChangedInPlace)
 {
     const auto header = [](int count, size_t width) {
@@ -66,7 +68,8 @@ TEST_F(WriterHabits, AHeaderAndARecordChangedInPlace)
     finish(next, "a header and a record changed in place");
 }
 
-// the more is filed.
+// A file of the same records and more renamed over tele.wrk: it is read on from where the file it
+// replaced was read, and only the more is filed.
 TEST_F(WriterHabits, AFileOfTheSameRecordsAndMoreRenamedOverTeleWrk)
 {
     appendByName(dataFile(), 0, 20);
@@ -81,6 +84,7 @@ TEST_F(WriterHabits, AFileOfTheSameRecordsAndMoreRenamedOverTeleWrk)
     finish(60, "the same records and more renamed over tele.wrk");
 }
 
+// A file filed and kept as tele.bak delivered again as a new tele.dat with the same records, and
 // then once more with more records: none of it is filed twice.
 TEST_F(WriterHabits, TheSameFileDeliveredAgain)
 {
@@ -101,7 +105,9 @@ TEST_F(WriterHabits, TheSameFileDeliveredAgain)
     expectEveryRecordFiledOnce(40, "the same file delivered again");
 }
 
-// file is not moved aside while it is held, so nothing its holder writes goes where nobody reads.
+// Two collectors: one holds tele.dat open and writes now and then, one opens it by name for each
+// record. The file is not moved aside while it is held, so nothing its holder writes goes where
+// nobody reads.
 TEST_F(WriterHabits, TwoWritersOneHoldingOneReopening)
 {
     // As measured for the figures: a record every three seconds for a minute.
@@ -120,6 +126,7 @@ TEST_F(WriterHabits, TwoWritersOneHoldingOneReopening)
     expectEveryRecordFiledOnce(kHeld + kReopened, "two writers, one holding, one reopening");
 }
 
+// The batch program killed (kill -9) at each step of the hand-over: at the next run every record
 // is filed once; the collector is never left locked out.
 TEST_F(WriterHabits, KilledAtEachStepOfTheHandOver)
 {
