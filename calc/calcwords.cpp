@@ -58,8 +58,18 @@ const WordTable& calcWords()
             "a javításáig várnak (a fájl törölhető, a programok újra létrehozzák), most semmi sem lett feldolgozva.",
             "The re-pricing lock file of this site is broken, so whether a re-pricing runs cannot be told; the new "
             "calls wait until it is mended (it may be deleted, the programs make it anew), nothing was filed now."),
-        row("@cLinkOut", "%1: a hivatkozás a telephely mappáin kívülre vezet (%2), ezért nem lett beolvasva.",
-            "%1: the link leads out of the site's folders (%2), so it was not read."),
+        row("@cRefusedInput", "%1: %2, ezért nem lett beolvasva.", "%1: %2, so it was not read."),
+        row("@cFiledBefore",
+            "%1: %2 hívása már korábban fel lett dolgozva, ezek most kimaradtak (a fájl az elejétől lett beolvasva: "
+            "%3).",
+            "%1: %2 of its calls were filed before and were passed over now (the file was read from its start: "
+            "%3)."),
+        row("@cReadAgainNew", "nincs feljegyzés arról, meddig lett beolvasva: új fájl, vagy elveszett a feljegyzése",
+            "no record of how far it was read: a new file, or its record was lost"),
+        row("@cReadAgainChanged",
+            "már nem azt tartalmazza, ami beolvasásra került: megrövidült, helyben újraíródott, vagy másik fájl "
+            "került a helyére",
+            "it no longer holds what was read: cut shorter, written anew in place, or another file took its name"),
         row("@cNotFiledPricing",
             "%1 beolvasott hívás nem lett feldolgozva, az árazásuk nem sikerült; %2 a következő beolvasáskor újra "
             "beolvasásra kerül.",

@@ -4,7 +4,7 @@
 #include "calc/calclog.h"
 #include "calc/calcwords.h"
 #include "calc/callstate.h"
-#include "calc/crashpoint.h"
+#include "calc/filedbefore.h"
 #include "calc/filedcall.h"
 #include "calc/filedcallinserter.h"
 #include "calc/killdups.h"
@@ -15,6 +15,7 @@
 #include "calc/tariffdata.h"
 #include "calc/workrow.h"
 #include "common/clock.h"
+#include "common/crashpoint.h"
 #include "common/displaytext.h"
 #include "common/monthtablename.h"
 #include "platform/fs/paths.h"
@@ -25,6 +26,7 @@
 #include "platform/tableio/tableimport.h"
 #include "repricing/recalcinf.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -138,6 +140,7 @@ private:
     int lastTableKey_ = -1;
     std::string lastNod_, lastNodText_ = "00";
     std::vector<CallTicket> tickets_;
+    std::vector<PassedCall> passed_;  // the calls of a file read again that were filed before
     std::vector<std::string> eventLog_;
     // The work table's rows while the loop reads them, and the row being priced: an error names
     // its call.
@@ -547,8 +550,10 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
         throw DbError(made.error);
     {
         Database dat(datFolder_);
-        if (!options_.filedFiles.empty() || !options_.filedProgress.empty())
+        if (!options_.filedFiles.empty())
             RawFileRecord::ensureTable(dat);
+        if (!options_.filedProgress.empty())
+            RawProgressRecord::ensureTable(dat);
         for (const std::string& table : touched_) {
             if (!dat.tableExists(table)) {
                 if (options_.createCallTable)
@@ -582,9 +587,13 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
         if (!options_.newData && backups && backups->exists)
             requireOwnBackups(*backups);
         std::map<std::string, int64_t> marks;
-        if (killDups)
+        std::map<std::string, int64_t> latest;
+        if (killDups || options_.filedBefore)
             for (const std::string& table : touched_)
                 marks[table] = DupMark(*siteDb_, "dat", table);
+        if (options_.filedBefore)
+            for (const std::string& table : touched_)
+                latest[table] = LatestFiledMoment(*siteDb_, "dat", table);
         {
             FiledCallInserter inserter(*siteDb_, "dat", priced_->targets());
             priced_->forEach([&](uint32_t target, const FiledCallView& call) { inserter.add(target, call); },
@@ -611,8 +620,16 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
             }
         }
 
-        for (const auto& [table, mark] : marks)
-            KillDups(*siteDb_, "dat", table, mark);
+        // A file read again from its start: its calls filed before are passed over, before the
+        // duplicates of the others go.
+        if (FiledBefore* before = options_.filedBefore)
+            for (const auto& [table, mark] : marks) {
+                const int64_t passed = PassOverFiledBefore(*siteDb_, "dat", table, mark, latest[table], &passed_);
+                (isIncomingTable(table) ? before->incoming : before->outgoing) += passed;
+            }
+        if (killDups)
+            for (const auto& [table, mark] : marks)
+                KillDups(*siteDb_, "dat", table, mark);
 
         if (backups)
             for (const RecalcBackup& b : backups->backups)
@@ -620,7 +637,7 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
         for (const RawFileId& f : options_.filedFiles)
             RawFileRecord::markFiled(*siteDb_, "dat", f);
         for (const RawProgress& p : options_.filedProgress)
-            RawFileRecord::markRead(*siteDb_, "dat", p);
+            RawProgressRecord::markRead(*siteDb_, "dat", p);
         crashPoint("filed");
         tx.commit();
         crashPoint("committed");
@@ -685,6 +702,15 @@ void PricingRunner::afterSuccess(const std::optional<RecalcList>& backups, const
         }
     }
     writeEventLog();
+    // A call passed over (filed before, its file read again) had its ticket printed then.
+    for (const PassedCall& p : passed_) {
+        const auto same = [&p](const CallTicket& t) {
+            return Trim(t.extension) == Trim(p.ext) && Trim(t.called) == Trim(p.called) && t.date == p.date
+                && t.start == p.start && t.duration == p.duration;
+        };
+        if (const auto it = std::find_if(tickets_.begin(), tickets_.end(), same); it != tickets_.end())
+            tickets_.erase(it);
+    }
     for (CallTicket& t : tickets_) {
         t.printedAt = Clock::now();
         try {

@@ -22,6 +22,7 @@
 #include "calc/calltables.h"
 #include "calc/callticket.h"
 #include "calc/rawfilerecord.h"
+#include "calc/rawprogressrecord.h"
 #include "calc/workrow.h"
 
 #include <chrono>
@@ -36,6 +37,12 @@ using MonitorSink = std::function<void(const std::string&)>;
 // How long an import or a pricing waits for another one of the same site before it gives up.
 inline constexpr std::chrono::milliseconds kSiteLockWait{30000};
 
+// The calls of a raw file read again from its start that were filed before, and so passed over.
+struct FiledBefore {
+    int64_t outgoing = 0;
+    int64_t incoming = 0;
+};
+
 struct PricingOptions {
     std::string workTable;  // a TCallRecord table of the site folder
     // The rows to price in place of the work table's, in the order the work table would give
@@ -49,6 +56,9 @@ struct PricingOptions {
     std::vector<RawFileId> filedFiles;
     // How far the raw files read forward were read: recorded by the filing transaction.
     std::vector<RawProgress> filedProgress;
+    // Set when the calls are of a raw file read again from its start (filedbefore.h): those
+    // filed before are passed over, and counted here.
+    FiledBefore* filedBefore = nullptr;
     // Set to the monthly table when new calls were not filed because their month is being
     // re-priced (its backup exists): the caller says so. Without it the run writes that to
     // klvcalc.log and the event log itself.

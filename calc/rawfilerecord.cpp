@@ -12,44 +12,10 @@ namespace klv::calc {
 namespace {
 
 constexpr int64_t kKeepDays = 366;
-constexpr const char* kProgressTable = "rawreads";
 
-std::string table(std::string_view schema, const char* name = kRawFileTable)
+std::string table(std::string_view schema)
 {
-    return (schema.empty() ? std::string() : quoteIdent(schema) + ".") + quoteIdent(name);
-}
-
-void ensureProgressTable(Database& db, std::string_view schema)
-{
-    db.exec("CREATE TABLE IF NOT EXISTS " + table(schema, kProgressTable)
-            + " (NAME TEXT PRIMARY KEY NOT NULL, SIZE DECIMAL(20) NOT NULL, DIGEST CHAR(64) NOT NULL, "
-              "SEENSIZE DECIMAL(20), SEENTIME DECIMAL(20), CARRY TEXT, ERRFILE TEXT, ERRSIZE DECIMAL(20), DT "
-              "TIMESTAMP, SEENAT DECIMAL(20))");
-    // A table made before the moment of each look was kept.
-    Statement st = db.prepare("SELECT COUNT(*) FROM pragma_table_info(:table, :schema) WHERE name = 'SEENAT'");
-    st.bind("table", std::string(kProgressTable)).bind("schema", schema.empty() ? "main" : std::string(schema));
-    if (st.next() && st.field(0).integer() == 0)
-        db.exec("ALTER TABLE " + table(schema, kProgressTable) + " ADD COLUMN SEENAT DECIMAL(20)");
-}
-
-void writeProgress(Database& db, std::string_view schema, const RawProgress& p)
-{
-    db.execute("INSERT INTO " + table(schema, kProgressTable)
-                   + " (NAME, SIZE, DIGEST, SEENSIZE, SEENTIME, SEENAT, CARRY, ERRFILE, ERRSIZE, DT) VALUES (:name, "
-                     ":size, :digest, :seensize, :seentime, :seenat, :carry, :errfile, :errsize, :dt) ON CONFLICT "
-                     "(NAME) DO UPDATE SET SIZE = excluded.SIZE, DIGEST = excluded.DIGEST, SEENSIZE = "
-                     "excluded.SEENSIZE, SEENTIME = excluded.SEENTIME, SEENAT = excluded.SEENAT, CARRY = "
-                     "excluded.CARRY, ERRFILE = excluded.ERRFILE, ERRSIZE = excluded.ERRSIZE, DT = excluded.DT",
-               {{"name", p.path},
-                {"size", p.offset},
-                {"digest", p.digest},
-                {"seensize", p.seenSize},
-                {"seentime", p.seenTime},
-                {"seenat", p.seenAt},
-                {"carry", p.carry.empty() ? Value() : Value(p.carry)},
-                {"errfile", p.errorFile.empty() ? Value() : Value(p.errorFile)},
-                {"errsize", p.errorSize},
-                {"dt", Clock::now()}});
+    return (schema.empty() ? std::string() : quoteIdent(schema) + ".") + quoteIdent(kRawFileTable);
 }
 
 }  // namespace
@@ -66,7 +32,6 @@ void RawFileRecord::ensureTable(Database& db)
     db.exec(std::string("CREATE TABLE IF NOT EXISTS ") + table("")
             + " (DIGEST CHAR(64) NOT NULL, SIZE DECIMAL(20) NOT NULL, NAME TEXT, STATE CHAR(1), ERRFILE TEXT, "
               "ERRSIZE DECIMAL(20), DT TIMESTAMP, PRIMARY KEY (DIGEST, SIZE))");
-    ensureProgressTable(db, "");
 }
 
 RawFileEntry RawFileRecord::find(const RawFileId& id) const
@@ -119,59 +84,6 @@ void RawFileRecord::markReading(const RawFileId& id, const std::string& errorFil
                 {"errfile", errorFile},
                 {"errsize", errorSize},
                 {"dt", Clock::now()}});
-}
-
-std::optional<RawProgress> RawFileRecord::progress(const std::string& path) const
-{
-    if (!paths::fileExists(paths::joinPath(datFolder_, kStoreFileName)))
-        return std::nullopt;
-    {
-        Database db(datFolder_);
-        if (db.tableExists(kProgressTable)) {
-            ensureProgressTable(db, "");
-            Statement st = db.prepare("SELECT SIZE, DIGEST, SEENSIZE, SEENTIME, ERRFILE, ERRSIZE, CARRY, SEENAT FROM "
-                                      + table("", kProgressTable) + " WHERE NAME = :name");
-            st.bind("name", path);
-            if (st.next()) {
-                RawProgress p;
-                p.path = path;
-                p.offset = st.field(0).integer();
-                p.digest = st.field(1).text();
-                p.seenSize = st.field(2).isNull() ? -1 : st.field(2).integer();
-                p.seenTime = st.field(3).integer();
-                p.errorFile = st.field(4).text();
-                p.errorSize = st.field(5).integer();
-                p.carry = st.field(6).text();
-                p.seenAt = st.field(7).integer();
-                return p;
-            }
-        }
-    }
-    if (const std::optional<RawFileId> filed = lastFiled(path)) {
-        RawProgress p;
-        p.path = path;
-        p.offset = filed->size;
-        p.digest = filed->digest;
-        return p;
-    }
-    return std::nullopt;
-}
-
-void RawFileRecord::noteProgress(const RawProgress& progress) const
-{
-    if (const FsResult made = paths::ensureFolder(datFolder_); !made)
-        throw std::runtime_error(made.error);
-    Database db(datFolder_);
-    ensureTable(db);
-    writeProgress(db, "", progress);
-}
-
-void RawFileRecord::markRead(Database& db, std::string_view schema, const RawProgress& progress)
-{
-    RawProgress read = progress;
-    read.errorFile.clear();
-    read.errorSize = 0;
-    writeProgress(db, schema, read);
 }
 
 void RawFileRecord::markFiled(Database& db, std::string_view schema, const RawFileId& id)

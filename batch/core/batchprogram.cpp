@@ -413,12 +413,12 @@ void BatchProgram::clearStaleHandOvers()
 {
     try {
         for (const SiteRow& site : readSites(settings_.sharedDataPath)) {
-            const CollectionFolder folder = collectionFolder(site);
-            if (!folder.ok())
+            const FolderHandle folder = openCollectionFolder(site.route, site.dir, settings_.sharedDataPath);
+            if (!folder.isOpen())
                 continue;
             std::string error;
-            if (ClearStaleHandOver(folder.folder, &error))
-                log_.BatLog("Félbemaradt átadás feloldva: " + folder.folder);
+            if (ClearStaleHandOver(folder, &error))
+                log_.BatLog("Félbemaradt átadás feloldva: " + folder.path());
             else if (!error.empty())
                 log_.logError("Félbemaradt átadás nem oldható fel: " + error);
         }

@@ -1,14 +1,16 @@
 #include "batch/core/handover.h"
 
-#include "platform/fs/confinedfile.h"
+#include "common/crashpoint.h"
 #include "platform/fs/fileopener.h"
 #include "platform/fs/fswords.h"
-#include "platform/fs/paths.h"
+#include "platform/fs/openfd.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <optional>
 
@@ -16,32 +18,10 @@ namespace klv::batch {
 
 namespace {
 
-std::string reason(const std::string& path) { return path + ": " + std::strerror(errno); }
-
-// An open file descriptor, closed when it goes.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd& operator=(Fd&&) = delete;
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
-
 // The first byte of the control file; false when the file cannot be opened or written.
-bool writeControlByte(const std::string& path, char value, std::string* why = nullptr)
+bool writeControlByte(const FolderHandle& folder, const std::string& name, char value, std::string* why = nullptr)
 {
-    const Fd fd(openFile(path, OpenFor::Update, why, {.sync = true}));
+    const OpenFd fd(folder.openFile(name, OpenFor::Update, why, {.sync = true}));
     if (!fd)
         return false;
     if (::pwrite(fd.get(), &value, 1, 0) == 1)
@@ -54,20 +34,19 @@ bool writeControlByte(const std::string& path, char value, std::string* why = nu
 // Creates "stop" and locks it. A stale "stop" being cleared at the same moment may vanish under
 // the lock; then the file is created again, so the collector always sees it. A lock that another
 // holds past the bound is not waited for longer: the hand-over waits for the next import.
-std::optional<Fd> lockedStopFile(const std::string& path, std::string* why)
+std::optional<OpenFd> lockedStopFile(const FolderHandle& folder, std::string* why)
 {
     for (int attempt = 0; attempt < 10; ++attempt) {
-        std::optional<Fd> fd;
-        fd.emplace(openFile(path, OpenFor::Truncate, why));
-        if (!*fd)
+        OpenFd fd(folder.openFile(kStopFile, OpenFor::Truncate, why));
+        if (!fd)
             return std::nullopt;
-        if (lockWithin(fd->get(), true) == LockWait::Held) {
+        if (lockWithin(fd.get(), true) == LockWait::Held) {
             *why = fsText("@cLockHeld");
             return std::nullopt;
         }
         struct stat held {
         }, named{};
-        if (::fstat(fd->get(), &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino
+        if (::fstat(fd.get(), &held) == 0 && folder.look(kStopFile, named) && held.st_ino == named.st_ino
             && held.st_dev == named.st_dev)
             return fd;
     }
@@ -75,86 +54,89 @@ std::optional<Fd> lockedStopFile(const std::string& path, std::string* why)
     return std::nullopt;
 }
 
-// A link at path whose file lies outside folder, with where it leads.
-bool leadsOut(const std::string& path, const std::string& folder, std::string* where)
+// What a name that is no regular file is, in words; for a link, where it leads.
+std::string notTakenOverText(const FolderHandle& folder, const std::string& name, const struct stat& st)
 {
-    struct stat named {};
-    if (::lstat(path.c_str(), &named) != 0 || !S_ISLNK(named.st_mode))
-        return false;
-    const Fd fd(openFile(path, OpenFor::Read));
-    // A link that cannot be opened is no file to take over; the rename moves only the link.
-    return fd && !openedInside(fd.get(), path, {folder}, where);
+    if (!S_ISLNK(st.st_mode))
+        return notRegularFileText(st.st_mode);
+    char target[PATH_MAX];
+    const ssize_t n = ::readlinkat(folder.fd(), name.c_str(), target, sizeof target - 1);
+    return fsText("@cLinkNotTaken", {n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string("?")});
 }
 
 }  // namespace
 
-bool hasFile(const std::string& folder, const char* name)
+bool hasFile(const FolderHandle& folder, const char* name)
 {
-    const auto found = paths::findCaseInsensitive(folder, name);
-    return found && paths::fileExists(*found);
+    const auto found = folder.find(name);
+    return found && folder.hasFile(*found);
 }
 
-bool HandOverCallFile(const std::string& folder, std::string* error)
+bool HandOverCallFile(const FolderHandle& folder, std::string* error)
 {
-    if (!paths::folderExists(folder))
+    if (!folder.isOpen())
         return false;
-    const std::string stopPath = paths::joinPath(folder, kStopFile);
     std::string why;
-    std::optional<Fd> stop = lockedStopFile(stopPath, &why);
+    std::optional<OpenFd> stop = lockedStopFile(folder, &why);
     if (!stop) {
         if (error)
-            *error = stopPath + ": " + why;
+            *error = folder.pathOf(kStopFile) + ": " + why;
         return false;
     }
-    const std::string control = paths::joinPath(folder, kControlFile);
-    writeControlByte(control, 1);
+    crashPoint("handover-stop");
+    const std::string control = folder.find(kControlFile).value_or(kControlFile);
+    writeControlByte(folder, control, 1);
+    crashPoint("handover-control");
 
     bool renamed = false;
-    std::string outside;
-    if (const auto callFile = paths::findCaseInsensitive(folder, kCallFile);
-        callFile && paths::fileExists(*callFile) && leadsOut(*callFile, folder, &outside)) {
-        // Taken over, a link would be read as the site's calls (and copied into its error
-        // file) whatever it leads to; it stays where it was laid, said at every hand-over.
-        if (error)
-            *error = *callFile + ": " + fsText("@cLinkLeadsOut", {outside});
-    } else if (callFile && paths::fileExists(*callFile)) {
-        const FsResult moved = paths::renameFile(*callFile, paths::joinPath(folder, kWorkFile));
-        renamed = moved.ok();
-        if (!moved && error)
-            *error = moved.error;
+    struct stat st {};
+    if (const auto callFile = folder.find(kCallFile); callFile && folder.look(*callFile, st)) {
+        if (!S_ISREG(st.st_mode)) {
+            // Taken over, a link would be read as the site's calls (and copied into its error
+            // file) whatever it leads to, and a pipe would hold the import: it stays where it was
+            // laid, said at every hand-over.
+            if (error)
+                *error = folder.pathOf(*callFile) + ": " + notTakenOverText(folder, *callFile, st);
+        } else {
+            const FsResult moved = folder.rename(*callFile, folder, kWorkFile, false);
+            renamed = moved.ok();
+            if (!moved && error)
+                *error = moved.error;
+            crashPoint("handover-renamed");
+        }
     }
 
-    writeControlByte(control, 0);
+    writeControlByte(folder, control, 0);
+    crashPoint("handover-released");
     // Removed while still locked, so nobody takes a live hand-over for a stale one.
-    ::unlink(stopPath.c_str());
+    static_cast<void>(folder.remove(kStopFile));
     return renamed;
 }
 
-bool ClearStaleHandOver(const std::string& folder, std::string* error)
+bool ClearStaleHandOver(const FolderHandle& folder, std::string* error)
 {
-    const auto stopPath = paths::findCaseInsensitive(folder, kStopFile);
-    if (!stopPath || !paths::fileExists(*stopPath))
+    const auto stopName = folder.find(kStopFile);
+    if (!stopName || !folder.hasFile(*stopName))
         return false;
     std::string why;
-    const Fd stop(openFile(*stopPath, OpenFor::Read, &why));
+    const OpenFd stop(folder.openFile(*stopName, OpenFor::Read, &why));
     if (!stop) {
         if (error)
-            *error = *stopPath + ": " + why;
+            *error = folder.pathOf(*stopName) + ": " + why;
         return false;
     }
     if (lockWithin(stop.get(), true, std::chrono::milliseconds(0)) == LockWait::Held)
         return false;  // a running batch program is handing over right now
-    if (const auto existing = paths::findCaseInsensitive(folder, kControlFile);
-        existing && paths::fileExists(*existing)) {
-        if (!writeControlByte(*existing, 0, &why)) {
+    if (const auto existing = folder.find(kControlFile); existing && folder.hasFile(*existing)) {
+        if (!writeControlByte(folder, *existing, 0, &why)) {
             if (error)
-                *error = *existing + ": " + why;
+                *error = folder.pathOf(*existing) + ": " + why;
             return false;
         }
     }
-    if (::unlink(stopPath->c_str()) != 0) {
+    if (const FsResult removed = folder.remove(*stopName); !removed) {
         if (error)
-            *error = reason(*stopPath);
+            *error = removed.error;
         return false;
     }
     return true;

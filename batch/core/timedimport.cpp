@@ -4,6 +4,8 @@
 #include "batch/core/handover.h"
 #include "batch/core/siterows.h"
 
+#include <cerrno>
+
 namespace klv::batch {
 
 namespace {
@@ -64,18 +66,23 @@ int TimedImport::importSites()
             log_.logError("Hibás gyűjtési mappa (" + site.sysName + "): " + collection.error);
             continue;
         }
-        const std::string& folder = collection.folder;
+        // Opened once: the files of the hand-over are taken through it (folderhandle.h).
+        std::string why;
+        const FolderHandle folder = openCollectionFolder(site.route, site.dir, shared_, &why);
+        if (!folder.isOpen() && errno != ENOENT)
+            log_.logError(why);
         view_.setStatus(kStatusPricingPrefix + site.sysName + ")");
         bool import = false;
         if (site.tipus == kSmdrType) {
             import = true;
-        } else if (hasFile(folder, kWorkFile)) {
+        } else if (folder.find(kWorkFile)) {
             // Left from an earlier hand-over, read on where the last import stopped. It stays
             // while its collector may still write it; once the collector writes a new tele.dat,
-            // the import keeps it as tele.bak, and the new file is taken over at once.
+            // the import keeps it as tele.bak, and the new file is taken over at once. Anything
+            // else at its name is the import's to refuse by its name.
             sum += importer_(site.sysId);
             std::string error;
-            import = !hasFile(folder, kWorkFile) && HandOverCallFile(folder, &error);
+            import = !folder.find(kWorkFile) && HandOverCallFile(folder, &error);
             if (!error.empty())
                 log_.logError(error);
         } else {

@@ -24,8 +24,16 @@ namespace {
 namespace fs = std::filesystem;
 using batchtest::readFile;
 using batchtest::writeFile;
-using klv::batch::ClearStaleHandOver;
-using klv::batch::HandOverCallFile;
+
+// The hand-over through the collection folder opened as the batch program opens it.
+bool handOver(const std::string& folder, std::string* error = nullptr)
+{
+    return klv::batch::HandOverCallFile(klv::FolderHandle::open(folder), error);
+}
+bool clearStale(const std::string& folder, std::string* error = nullptr)
+{
+    return klv::batch::ClearStaleHandOver(klv::FolderHandle::open(folder), error);
+}
 
 class HandOverTest : public ::testing::Test {
 protected:
@@ -69,7 +77,7 @@ TEST_F(HandOverTest, TheCollectorSeesStopAndTheControlByteAroundTheRename)
     ASSERT_GE(fd, 0);
     inotify_add_watch(fd, folder.c_str(), IN_CREATE | IN_MODIFY | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE);
 
-    EXPECT_TRUE(HandOverCallFile(folder));
+    EXPECT_TRUE(handOver(folder));
     EXPECT_EQ(events(fd),
               (std::vector<std::string>{"create stop", "modify klvcoll.ctr", "moved from tele.dat", "moved to tele.wrk",
                                         "modify klvcoll.ctr", "delete stop"}));
@@ -84,11 +92,11 @@ TEST_F(HandOverTest, TheCollectorSeesStopAndTheControlByteAroundTheRename)
 
 TEST_F(HandOverTest, NothingToTakeOverLeavesAZeroControlByteAndNoStop)
 {
-    EXPECT_FALSE(HandOverCallFile(folder));
+    EXPECT_FALSE(handOver(folder));
     EXPECT_EQ(readFile(folder + "klvcoll.ctr"), std::string(1, '\0'));
     EXPECT_FALSE(fs::exists(folder + "stop"));
     // A folder that does not exist is left alone.
-    EXPECT_FALSE(HandOverCallFile(temp.path() + "nowhere/"));
+    EXPECT_FALSE(handOver(temp.path() + "nowhere/"));
     EXPECT_FALSE(fs::exists(temp.path() + "nowhere"));
 }
 
@@ -97,33 +105,32 @@ TEST_F(HandOverTest, AnExistingWorkFileIsNeverOverwritten)
     writeFile(folder + "tele.wrk", "earlier");
     writeFile(folder + "tele.dat", "newer");
     std::string error;
-    EXPECT_FALSE(HandOverCallFile(folder, &error));
+    EXPECT_FALSE(handOver(folder, &error));
     EXPECT_EQ(readFile(folder + "tele.wrk"), "earlier");
     EXPECT_EQ(readFile(folder + "tele.dat"), "newer");
     EXPECT_FALSE(error.empty());
 }
 
-TEST_F(HandOverTest, ACallFileThatLinksOutOfItsFolderStaysWhereItWasLaid)
+TEST_F(HandOverTest, ACallFileThatIsALinkStaysWhereItWasLaid)
 {
     const std::string secret = temp.sub("elsewhere") + "secret.txt";
     writeFile(secret, "not the site's calls\r\n");
     writeFile(folder + "mine.log", "a call\r\n");
 
-    // A link out of the folder is named and left; one within it is taken over as a file.
-    fs::create_symlink(secret, folder + "tele.dat");
-    std::string error;
-    EXPECT_FALSE(HandOverCallFile(folder, &error));
-    EXPECT_TRUE(fs::is_symlink(folder + "tele.dat"));
-    EXPECT_FALSE(fs::exists(folder + "tele.wrk"));
-    EXPECT_NE(error.find("tele.dat"), std::string::npos) << error;
-    EXPECT_NE(error.find(fs::canonical(secret).string()), std::string::npos) << error;
-    EXPECT_FALSE(fs::exists(folder + "stop"));
-
-    fs::remove(folder + "tele.dat");
-    fs::create_symlink("mine.log", folder + "tele.dat");
-    error.clear();
-    EXPECT_TRUE(HandOverCallFile(folder, &error)) << error;
-    EXPECT_EQ(readFile(folder + "tele.wrk"), "a call\r\n");
+    // A link is named and left, whether it leads out of the folder or stays in it: the import
+    // follows no link.
+    for (const std::string& target : {secret, std::string("mine.log")}) {
+        SCOPED_TRACE(target);
+        fs::remove(folder + "tele.dat");
+        fs::create_symlink(target, folder + "tele.dat");
+        std::string error;
+        EXPECT_FALSE(handOver(folder, &error));
+        EXPECT_TRUE(fs::is_symlink(folder + "tele.dat"));
+        EXPECT_FALSE(fs::exists(folder + "tele.wrk"));
+        EXPECT_NE(error.find(folder + "tele.dat: " + klv::fsText("@cLinkNotTaken", {target})), std::string::npos)
+            << error;
+        EXPECT_FALSE(fs::exists(folder + "stop"));
+    }
     EXPECT_EQ(readFile(secret), "not the site's calls\r\n");
 }
 
@@ -132,11 +139,11 @@ TEST_F(HandOverTest, AStaleHandOverIsClearedAtStart)
     // A batch program died between "stop" and its removal.
     writeFile(folder + "stop", "");
     writeFile(folder + "klvcoll.ctr", std::string("\1rest", 5));
-    EXPECT_TRUE(ClearStaleHandOver(folder));
+    EXPECT_TRUE(clearStale(folder));
     EXPECT_FALSE(fs::exists(folder + "stop"));
     EXPECT_EQ(readFile(folder + "klvcoll.ctr"), std::string("\0rest", 5));
     // Nothing left to clear.
-    EXPECT_FALSE(ClearStaleHandOver(folder));
+    EXPECT_FALSE(clearStale(folder));
 }
 
 TEST_F(HandOverTest, AHandOverInProgressIsNotTakenForAStaleOne)
@@ -146,11 +153,11 @@ TEST_F(HandOverTest, AHandOverInProgressIsNotTakenForAStaleOne)
     // Another batch program holds its "stop" locked while it hands over.
     const int owner = ::open((folder + "stop").c_str(), O_RDONLY);
     ASSERT_EQ(::flock(owner, LOCK_EX), 0);
-    EXPECT_FALSE(ClearStaleHandOver(folder));
+    EXPECT_FALSE(clearStale(folder));
     EXPECT_TRUE(fs::exists(folder + "stop"));
     EXPECT_EQ(readFile(folder + "klvcoll.ctr"), std::string(1, '\1'));
     ::close(owner);
-    EXPECT_TRUE(ClearStaleHandOver(folder));
+    EXPECT_TRUE(clearStale(folder));
 }
 
 // A "stop" held locked by another process for longer than the bound, or laid as a pipe or a
@@ -184,7 +191,7 @@ TEST_F(HandOverTest, AStopFileThatCannotBeTakenIsNeitherWaitedForNorFollowed)
         ASSERT_GE(child, 0);
         if (child == 0) {
             std::string error;
-            writeFile(result, std::to_string(HandOverCallFile(folder, &error)) + " " + error);
+            writeFile(result, std::to_string(handOver(folder, &error)) + " " + error);
             ::_exit(0);
         }
         ASSERT_TRUE(klv::testing::childSucceeded(child)) << "the hand-over waited";
@@ -197,7 +204,7 @@ TEST_F(HandOverTest, AStopFileThatCannotBeTakenIsNeitherWaitedForNorFollowed)
 
     fs::remove(folder + "stop");
     fs::create_symlink(secret, folder + "klvcoll.ctr");
-    EXPECT_TRUE(HandOverCallFile(folder));
+    EXPECT_TRUE(handOver(folder));
     EXPECT_EQ(readFile(secret), "the owner's secret");
 }
 

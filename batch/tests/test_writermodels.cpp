@@ -1,304 +1,29 @@
-// Collectors written the ways real ones are, against the timed import's cycle (the hand-over of
-// tele.dat and the import of tele.wrk): one that keeps tele.dat open and writes a record every few
-// milliseconds, one that opens the file for each record, one that rewrites it and renames the new
-// file over tele.dat, one that cuts the file it holds and writes on, one that renames a file of
-// its own over tele.wrk while it is read, one whose record reaches the file in two writes cut at
-// any column around an import, and one whose file grows while it is read. Each writer is a thread
-// writing the real file; the cycles run in this process (the pricing library's own entry) or as
-// real "klvbatch /closeafter" runs. Whatever the writer does, every complete record it wrote is
-// filed once as the call it is, or is in hibas.txt by its line: nothing is in no file, nothing
-// twice, no call is filed cut.
-//
-// KLV_WRITERS_BIN=<program folder> runs the /closeafter cases with the klvbatch and pricing
-// library of another build, and KLV_WRITERS_ALL_CLOSEAFTER=1 runs every case that way, the
-// writers that write beside the runs for a minute each; each case prints its counts.
+// Collectors written the ways real ones are (writerharness.h): one that keeps tele.dat open and
+// writes a record every few milliseconds, one that opens the file for each record, one that
+// rewrites it and renames the new file over tele.dat, one that cuts the file it holds and writes
+// on, one that renames a file of its own over tele.wrk while it is read, one whose record reaches
+// the file in two writes cut at any column around an import, and one whose file grows while it is
+// read. Each writer is a thread writing the real file. With KLV_WRITERS_ALL_CLOSEAFTER=1 the
+// writers that write beside the runs write for a minute each.
 
-#include "batch/core/batchview.h"
-#include "batch/core/batlog.h"
-#include "batch/core/timedimport.h"
-#include "batch/tests/batchtestkit.h"
-#include "calc/crashpoint.h"
-#include "calc/import/textimp.h"
+#include "batch/tests/writerharness.h"
 #include "calc/tests/importfixture.h"
-#include "common/textlines.h"
-#include "platform/ini/inifile.h"
-#include "platform/notify/notifier.h"
-#include "testsupport/childprocess.h"
-#include "testsupport/programenvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <iostream>
-#include <map>
-#include <set>
-#include <thread>
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using calctest::exec;
-using calctest::fixedCallLine;
-using calctest::one;
 using calctest::readFile;
-using calctest::rows;
 using calctest::writeFile;
-
-// Record i: extension 100-149, 08:00:00 + i seconds of March 5th 2024, the number 063 and i.
-std::string recordText(int i)
-{
-    const int second = 8 * 3600 + i;
-    char time[16], called[16];
-    std::snprintf(time, sizeof time, "%02d%02d%02d", second / 3600, second / 60 % 60, second % 60);
-    std::snprintf(called, sizeof called, "063%07d", i);
-    return fixedCallLine(std::to_string(100 + i % 50), called, "05", "", " ", time);
-}
-std::string record(int i) { return recordText(i) + "\r\n"; }
-std::string records(int from, int to)
-{
-    std::string out;
-    for (int i = from; i < to; ++i)
-        out += record(i);
-    return out;
-}
-
-void writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        ASSERT_GT(n, 0) << std::strerror(errno);
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-}
-
-// What became of the records a writer wrote whole.
-struct Outcome {
-    int written = 0, filedOnce = 0, inErrorFile = 0, lost = 0, doubled = 0, filedWrong = 0;
-    std::string text() const
-    {
-        return std::to_string(written) + " written: " + std::to_string(filedOnce) + " filed once, "
-            + std::to_string(inErrorFile) + " in hibas.txt, " + std::to_string(lost) + " in no file, "
-            + std::to_string(doubled) + " filed more than once, " + std::to_string(filedWrong) + " calls filed cut";
-    }
-};
-
-enum class Runner { InProcess, CloseAfter };
-
-class WriterModels : public calctest::ImportFixture {
-protected:
-    WriterModels()
-    {
-        layout("TESTPBX", calctest::kFixedLayout);
-        klv::setUnattended(true);
-    }
-    ~WriterModels() override
-    {
-        klv::calc::observeCrashPoints({});
-        klv::setUnattended(false);
-    }
-
-    std::string dat() const { return site + "DAT/"; }
-
-    // No call filed, no raw file, nothing recorded as read.
-    void startAfresh()
-    {
-        for (const char* table : {"TO240300.dbf", "rawreads", "rawfiles"})
-            if (hasTable(dat(), table))
-                exec(dat(), std::string("DROP TABLE ") + klv::quoteIdent(table));
-        for (const std::string& file : {dataFile(), collection + "tele.wrk", collection + "hibas.txt",
-                                        collection + "tele.bak", site + "tele.bak"})
-            fs::remove(file);
-    }
-    std::string dataFile() const { return collection + "tele.dat"; }
-
-public:
-    static bool allCloseAfter() { return std::getenv("KLV_WRITERS_ALL_CLOSEAFTER") != nullptr; }
-
-protected:
-    // One cycle of the timed import; `act` runs once the import reaches `point` (stopped there,
-    // for a real program), or after the cycle when the point is "after" or never reached.
-    void cycle(Runner runner, const std::string& point = {}, const std::function<void()>& act = {})
-    {
-        bool acted = false;
-        const auto actOnce = [&] {
-            if (act && !acted) {
-                acted = true;
-                act();
-            }
-        };
-        if (runner == Runner::InProcess) {
-            klv::calc::observeCrashPoints([&](const char* name) {
-                if (point == name)
-                    actOnce();
-            });
-            ++cycles_;
-            timed_.Felfuz(klv::batch::ImportMode::Interval, "00:00:00",
-                          klv::DateTime{klv::Date{2024, 6, 1}, klv::Time::fromHms(12, 0, 0)});
-            klv::calc::observeCrashPoints({});
-        } else {
-            closeAfter(point == "after" ? std::string() : point, actOnce);
-        }
-        actOnce();
-    }
-
-    // Cycles, once the writer has ended, until `expected` calls are filed or what is filed stays
-    // as it is.
-    void drain(Runner runner, int expected)
-    {
-        int64_t before = -1;
-        for (int round = 0; round < 6 && filed() < expected; ++round) {
-            cycle(runner);
-            if (filed() == before)
-                return;
-            before = filed();
-        }
-    }
-
-    int64_t filed()
-    {
-        return hasTable(dat(), "TO240300.dbf") ? std::stoll(one(dat(), "SELECT COUNT(*) FROM \"TO240300.dbf\"")) : 0;
-    }
-
-    // Checks records [0, count) against the monthly table and hibas.txt.
-    Outcome outcome(int count)
-    {
-        std::map<std::string, std::vector<std::pair<std::string, std::string>>> filed;  // called -> (ext, start)
-        if (hasTable(dat(), "TO240300.dbf"))
-            for (const auto& r : rows(dat(), "SELECT CALLED, EXT, START FROM \"TO240300.dbf\""))
-                filed[r[0]].emplace_back(r[1], r[2]);
-        std::set<std::string> errorLines;
-        for (const std::string& line : klv::splitTextLines(readFile(collection + "hibas.txt")))
-            errorLines.insert(line);
-        Outcome o;
-        o.written = count;
-        std::set<std::string> known;
-        for (int i = 0; i < count; ++i) {
-            char called[16];
-            std::snprintf(called, sizeof called, "063%07d", i);
-            known.insert(called);
-            const auto it = filed.find(called);
-            int right = 0;
-            if (it != filed.end())
-                for (const auto& [ext, start] : it->second) {
-                    if (ext == std::to_string(100 + i % 50) && start == std::to_string(8 * 3600 + i))
-                        ++right;
-                    else
-                        ++o.filedWrong;
-                }
-            if (right == 1)
-                ++o.filedOnce;
-            else if (right > 1)
-                ++o.doubled;
-            else if (errorLines.count(recordText(i)))
-                ++o.inErrorFile;
-            else
-                ++o.lost;
-        }
-        for (const auto& [called, calls] : filed)
-            if (!known.count(called))
-                o.filedWrong += static_cast<int>(calls.size());
-        return o;
-    }
-
-    void expectEveryRecordFiledOnce(int count, const std::string& what)
-    {
-        const Outcome o = outcome(count);
-        std::cout << "[writer] " << what << ": " << o.text() << " (" << cycles_ << " cycles)\n";
-        EXPECT_EQ(o.filedOnce, count) << what << ": " << o.text();
-        EXPECT_EQ(o.lost + o.doubled + o.filedWrong + o.inErrorFile, 0)
-            << what << ": " << o.text() << "\nKalvoBat.dbg:\n"
-            << readFile(bin + "KalvoBat.dbg");
-    }
-
-private:
-    // klvbatch /closeafter of the program folder; stopped at `point` (when given and reached)
-    // while `act` runs.
-    void closeAfter(const std::string& point, const std::function<void()>& act)
-    {
-        if (!programReady_) {
-            const char* other = std::getenv("KLV_WRITERS_BIN");
-            const std::string from = other ? std::string(other) + "/" : std::string(KLV_BIN_DIR) + "/";
-            for (const char* file : {"klvbatch", "libklvcalc.so", "libklvdbstru.so"})
-                fs::copy_file(from + file, bin + file, fs::copy_options::overwrite_existing);
-            klv::IniFile options(bin + "klvbatch.ini");
-            options.writeInteger("PROCESSING", "Repetition", 2);
-            options.writeString("PROCESSING", "Time", "00:00:00");
-            programReady_ = true;
-        }
-        QProcessEnvironment env = klv::testing::programEnvironment(temp);
-        env.remove("KLV_TEST_STOP_AT");
-        if (!point.empty())
-            env.insert("KLV_TEST_STOP_AT", QString::fromStdString(point));
-        std::vector<std::string> vars;
-        for (const QString& v : env.toStringList())
-            vars.push_back(v.toStdString());
-        std::vector<char*> envp;
-        for (std::string& v : vars)
-            envp.push_back(v.data());
-        envp.push_back(nullptr);
-        std::string program = bin + "klvbatch", option = "/closeafter";
-        char* argv[] = {program.data(), option.data(), nullptr};
-        pid_t pid = 0;
-        ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-        ++cycles_;
-        if (!point.empty()) {
-            if (klv::testing::waitForChildStop(pid, 120s)) {
-                act();
-                ::kill(pid, SIGCONT);
-            } else {
-                return;  // ended without reaching the point (nothing to import)
-            }
-        }
-        const std::optional<int> status = klv::testing::waitForChild(pid, 120s);
-        ASSERT_TRUE(status && WIFEXITED(*status)) << "klvbatch /closeafter did not end by itself";
-        if (std::getenv("KLV_WRITERS_DEBUG"))
-            std::cout << "run " << cycles_ << " exit " << WEXITSTATUS(*status) << " filed " << filed() << "\n";
-    }
-
-    klv::batch::BatchLog log_{bin};
-    batchtest::RecordingView view_;
-    klv::batch::TimedImport timed_{shared, log_, view_, [this](int sysId) {
-                                       klv::calc::TextImpRequest r;
-                                       r.sysId = sysId;
-                                       r.programFolder = bin;
-                                       r.quietTime = 0ms;
-                                       return klv::calc::TextImp(r);
-                                   }};
-    bool programReady_ = false;
-    int cycles_ = 0;
-};
-
-// A writer thread that writes records `from` to `to`, `pause` apart, in its own way.
-class Writer {
-public:
-    Writer(std::function<void(int)> writeRecord, int from, int to, std::chrono::milliseconds pause)
-        : thread_([this, writeRecord = std::move(writeRecord), from, to, pause] {
-              for (int i = from; i < to; ++i) {
-                  writeRecord(i);
-                  std::this_thread::sleep_for(pause);
-              }
-              done_ = true;
-          })
-    {
-    }
-    ~Writer() { thread_.join(); }
-    bool done() const { return done_; }
-
-private:
-    std::atomic<bool> done_{false};
-    std::thread thread_;
-};
+using namespace writertest;
 
 // The writers that write on while the cycles run.
 enum class Habit {
@@ -524,6 +249,31 @@ TEST_F(RecordInTwoPieces, UnderTheBatchProgram)
         startAfresh();
         run(c);
     }
+}
+
+// A record split across the hand-over by a writer that closes tele.dat between its two pieces and
+// opens it again by its name: the first piece ends the file taken over, inside a field, and the
+// second begins the next file. Neither is a call: both go to hibas.txt by their lines, and no call
+// is filed with a cut number.
+TEST_F(RecordInTwoPieces, SplitAcrossTheHandOverByAWriterThatReopens)
+{
+    const std::string whole = recordText(1);
+    for (const Runner runner : {Runner::InProcess, Runner::CloseAfter})
+        for (const size_t cut : {size_t{28}, size_t{31}, size_t{34}}) {
+            if (runner == Runner::CloseAfter && cut != 31 && !allCloseAfter())
+                continue;
+            SCOPED_TRACE(std::to_string(cut) + (runner == Runner::CloseAfter ? " closeafter" : ""));
+            startAfresh();
+            appendByName(dataFile(), 0, 1);
+            writeFile(dataFile(), readFile(dataFile()) + whole.substr(0, cut));
+            cycle(runner);
+            writeFile(dataFile(), whole.substr(cut) + "\r\n" + record(2));
+            drain(runner, 3);
+            const Outcome o = outcome(3);
+            EXPECT_EQ(o.filedOnce, 2) << o.text();
+            EXPECT_EQ(o.filedWrong + o.doubled, 0) << o.text();
+            EXPECT_EQ(readFile(collection + "hibas.txt"), whole.substr(0, cut) + "\r\n" + whole.substr(cut) + "\r\n");
+        }
 }
 
 }  // namespace

@@ -100,6 +100,7 @@ inline std::map<std::string, TracedName> namesOfTrace(const std::string& traceFi
     static const std::regex call(R"(^(\d+)\s+(?:<\.\.\. (\w+) resumed>|(\w+)\()(.*)$)");
     static const std::regex quoted(R"re("((?:[^"\\]|\\.)*)")re");
     static const std::regex fdPath(R"(<((?:[^>\\]|\\.)*)>)");
+    static const std::regex atFolder(R"re(\d+<((?:[^>\\]|\\.)*)>, "((?:[^"\\]|\\.)*)")re");
     std::map<std::string, TracedName> names;
     std::map<std::string, std::pair<std::string, std::vector<std::string>>> pending;  // pid: call, paths
     std::istringstream in(readAll(traceFile));
@@ -137,6 +138,11 @@ inline std::map<std::string, TracedName> namesOfTrace(const std::string& traceFi
         const std::string args = unfinished == std::string::npos ? rest : rest.substr(0, unfinished);
         for (auto it = std::sregex_iterator(args.begin(), args.end(), quoted); it != std::sregex_iterator(); ++it)
             paths.push_back(unescaped((*it)[1]));
+        // A name opened, made or renamed relative to a folder the program holds (openat(5</x/coll>,
+        // "tele.wrk", ...)) is that folder's.
+        for (auto it = std::sregex_iterator(args.begin(), args.end(), atFolder); it != std::sregex_iterator(); ++it)
+            if (const std::string relative = unescaped((*it)[2]); relative != "." && !relative.starts_with("/"))
+                paths.push_back(unescaped((*it)[1]) + "/" + relative);
         if (unfinished != std::string::npos) {
             pending[pid] = {name, paths};
             continue;

@@ -7,12 +7,22 @@
 // - BM_GrowingFile: a file of 300 MB (over 256 MiB) that its collector keeps open and writes on
 //   while it is read, then a new tele.dat of 5 calls once the collector moves on: the runs until
 //   every call is filed, with the calls each run filed.
+// - BM_NothingNewBesideALargeFile: the pricing library's import (TextImp, the library loaded by
+//   its path as the batch program loads it) with nothing new beside a tele.wrk of 500 MB read
+//   before, against the same import with no tele.wrk at all: the processor time of each;
+// - BM_FileGrowingTo500MB: 100 imports of a tele.wrk that its collector holds and that grows by
+//   5 MB between them, against one import of the same 500 MB: the processor time of all of them
+//   against that of the one. Records of 512 bytes (a call and its trailing blanks), so that what a
+//   reading costs beside the pricing shows.
 // --bin=<program folder> runs the klvbatch and libraries of another build (copied into the
 // installation), so that two builds are measured side by side on the same machine.
 
+#include "calc/klvcalc.h"
 #include "dbstru/klvdbstru.h"
 #include "dbstru/layouts.h"
+#include "platform/fs/paths.h"
 #include "platform/ini/inifile.h"
+#include "platform/plugin/pluginlibrary.h"
 #include "platform/store/database.h"
 #include "testsupport/tempfolder.h"
 
@@ -25,10 +35,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -56,6 +68,16 @@ std::string record(std::mt19937& rng, int serial)
     return line;
 }
 
+void writeBlock(int fd, std::string_view block)
+{
+    for (std::string_view rest = block; !rest.empty();) {
+        const ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n <= 0)
+            throw std::runtime_error(std::string("write: ") + std::strerror(errno));
+        rest.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
 void writeRecords(int fd, int from, int to, unsigned seed)
 {
     std::mt19937 rng(seed);
@@ -63,12 +85,7 @@ void writeRecords(int fd, int from, int to, unsigned seed)
     for (int i = from; i < to; ++i) {
         block += record(rng, i);
         if (block.size() > (size_t{1} << 20) || i + 1 == to) {
-            for (std::string_view rest = block; !rest.empty();) {
-                const ssize_t n = ::write(fd, rest.data(), rest.size());
-                if (n <= 0)
-                    throw std::runtime_error(std::string("write: ") + std::strerror(errno));
-                rest.remove_prefix(static_cast<size_t>(n));
-            }
+            writeBlock(fd, block);
             block.clear();
         }
     }
@@ -146,7 +163,9 @@ public:
     }
 
     std::string dataFile() const { return collection_ + "tele.dat"; }
+    std::string workFile() const { return collection_ + "tele.wrk"; }
     const std::string& path() const { return temp_.path(); }
+    const std::string& bin() const { return bin_; }
 
     struct Run {
         double seconds = 0;
@@ -320,6 +339,146 @@ void BM_GrowingFile(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GrowingFile)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The import of the pricing library of an installation, loaded by its path as the batch program
+// loads it, with the installation's folder as the program folder.
+class LoadedImport {
+public:
+    explicit LoadedImport(const Installation& inst) : lib_(inst.bin() + "libklvcalc.so")
+    {
+        if (!lib_.isLoaded())
+            throw std::runtime_error(lib_.errorText());
+        textImp_ = lib_.symbol<TextImpFn>("TextImp");
+        klv::paths::setProgramFolder(inst.bin());
+    }
+    ~LoadedImport() { klv::paths::setProgramFolder(std::nullopt); }
+    LoadedImport(const LoadedImport&) = delete;
+    LoadedImport& operator=(const LoadedImport&) = delete;
+
+    // One import; the processor seconds it took.
+    double cpuSeconds(int* calls = nullptr)
+    {
+        const double before = processSeconds();
+        const int n = textImp_(false, nullptr, 1);
+        if (calls)
+            *calls = n;
+        return processSeconds() - before;
+    }
+
+private:
+    using TextImpFn = int32_t (*)(bool, TMonitorLineProc, int32_t);
+    static double processSeconds()
+    {
+        timespec t{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+    }
+    klv::PluginLibrary lib_;
+    TextImpFn textImp_ = nullptr;
+};
+
+// Records of 512 bytes: a call, then blanks.
+void writeLongRecords(int fd, int from, int to, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::string block;
+    for (int i = from; i < to; ++i) {
+        std::string line = record(rng, i);
+        line.insert(line.size() - 2, 512 - line.size(), ' ');
+        block += line;
+        if (block.size() > (size_t{1} << 20) || i + 1 == to) {
+            writeBlock(fd, block);
+            block.clear();
+        }
+    }
+}
+
+constexpr int kRecordsOf500MB = 500 * 2048;  // 512 bytes each
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void BM_NothingNewBesideALargeFile(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Installation inst;
+        {
+            const int fd = ::open(inst.workFile().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            writeLongRecords(fd, 0, kRecordsOf500MB, 11);
+            ::close(fd);
+        }
+        LoadedImport import(inst);
+        int calls = 0;
+        const double first = import.cpuSeconds(&calls);
+        std::printf("tele.wrk of %llu bytes read: %d calls, %.2f s of processor\n",
+                    static_cast<unsigned long long>(fs::file_size(inst.workFile())), calls, first);
+        std::vector<double> beside, without;
+        for (int i = 0; i < 7; ++i)
+            beside.push_back(import.cpuSeconds());
+        fs::rename(inst.workFile(), inst.path() + "elsewhere.wrk");
+        for (int i = 0; i < 7; ++i)
+            without.push_back(import.cpuSeconds());
+        const double a = median(beside), b = median(without);
+        std::printf("nothing new beside the 500 MB tele.wrk: %.3f s (median of 7, least %.3f); no tele.wrk: %.3f s "
+                    "(least %.3f); %.2fx\n",
+                    a, *std::min_element(beside.begin(), beside.end()), b,
+                    *std::min_element(without.begin(), without.end()), a / b);
+        state.counters["beside_s"] = a;
+        state.counters["without_s"] = b;
+        state.counters["ratio"] = a / b;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_NothingNewBesideALargeFile)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_FileGrowingTo500MB(benchmark::State& state)
+{
+    constexpr int kSteps = 100, kPerStep = kRecordsOf500MB / kSteps, kRounds = 3;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Each measured three times, a fresh installation each, alternately: the median of each.
+        std::vector<double> growing, whole;
+        for (int round = 0; round < kRounds; ++round) {
+            {
+                Installation inst;
+                const int held = ::open(inst.workFile().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+                LoadedImport import(inst);
+                double seconds = 0;
+                for (int step = 0; step < kSteps; ++step) {
+                    writeLongRecords(held, step * kPerStep, (step + 1) * kPerStep, 100 + static_cast<unsigned>(step));
+                    seconds += import.cpuSeconds();
+                }
+                ::close(held);
+                growing.push_back(seconds);
+            }
+            {
+                Installation inst;
+                const int fd = ::open(inst.workFile().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+                for (int step = 0; step < kSteps; ++step)
+                    writeLongRecords(fd, step * kPerStep, (step + 1) * kPerStep, 100 + static_cast<unsigned>(step));
+                ::close(fd);
+                LoadedImport import(inst);
+                whole.push_back(import.cpuSeconds());
+            }
+            std::printf("round %d: 100 imports of a tele.wrk growing to 500 MB %.1f s of processor, one import of it "
+                        "%.1f s\n",
+                        round + 1, growing.back(), whole.back());
+        }
+        const double g = median(growing), w = median(whole);
+        std::printf("100 imports of a tele.wrk growing to 500 MB: %.1f s of processor (median of %d); one import of "
+                    "it: %.1f s; %.2fx\n",
+                    g, kRounds, w, g / w);
+        state.counters["growing_s"] = g;
+        state.counters["whole_s"] = w;
+        state.counters["ratio"] = g / w;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FileGrowingTo500MB)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

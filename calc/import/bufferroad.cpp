@@ -5,7 +5,6 @@
 #include "calc/import/roads.h"
 #include "common/textreplace.h"
 #include "platform/fs/filecontent.h"
-#include "platform/fs/paths.h"
 
 #include <stdexcept>
 
@@ -13,23 +12,23 @@ namespace klv::calc {
 
 namespace {
 
-void erase(const std::string& path)
+void erase(const FolderHandle& folder, const std::string& name)
 {
-    if (const FsResult r = paths::removeFile(path); !r)
+    if (const FsResult r = folder.remove(name); !r)
         throw std::runtime_error(r.error);
 }
 
 // A read-out file that cannot be imported whole is moved out of the way (it no longer matches
 // the read-out names), so it neither stops the other files nor comes back at every import.
-void setAside(ImportRun& run, const std::string& path, const std::string& why)
+void setAside(ImportRun& run, const FolderHandle& folder, const std::string& name, const std::string& why)
 {
-    const std::string target = path + ".bad";
-    if (const FsResult r = paths::renameFile(path, target); !r) {
+    const std::string path = folder.pathOf(name);
+    if (const FsResult r = folder.rename(name, folder, name + ".bad", false); !r) {
         run.calcLog("(TextImp) " + path + ": " + why + "; " + r.error);
         return;
     }
     run.calcLog("(TextImp) "
-                + FillArgs(calcWords().text("@cSetAsideAs", run.settings().language), {path, why, target}));
+                + FillArgs(calcWords().text("@cSetAsideAs", run.settings().language), {path, why, path + ".bad"}));
 }
 
 }  // namespace
@@ -37,30 +36,30 @@ void setAside(ImportRun& run, const std::string& path, const std::string& why)
 void BufferRoad(ImportRun& run)
 {
     const CalcSettings& s = run.settings();
-    const auto found = paths::findCaseInsensitive(s.collectionFolder, "QX");
-    const std::string folder = paths::withTrailingSlash(found ? *found : s.collectionFolder + "QX");
+    const FolderHandle& collection = run.collectionFolder();
+    const FolderHandle folder = collection.sub(nameIn(collection, "QX"));
     run.requireLocatedFields(false);
     const BufferFormat format = BufferFormatFor(run.type());
     const size_t recordSize = RecordSize(format);
 
-    for (const std::string& name : paths::listFiles(folder, "QX??????.D??")) {
-        const std::string path = folder + name;
+    for (const std::string& name : folder.listFiles("QX??????.D??")) {
+        const std::string path = folder.pathOf(name);
         run.work().empty();
         run.progress().setCaption(path);
-        const FileRead file = readInputFile(path, {folder});
+        const FileRead file = readInputFile(folder, name);
         if (!file.exists || !file.result)
             continue;  // not readable now: read again at the next import
         if (file.bytes.empty()) {
-            erase(path);
+            erase(folder, name);
             continue;
         }
         if (file.bytes.size() < recordSize || !IsHeaderMarker(format, static_cast<unsigned char>(file.bytes[0]))) {
-            setAside(run, path, calcWords().text("@cNoBufferHeader", s.language));
+            setAside(run, folder, name, calcWords().text("@cNoBufferHeader", s.language));
             continue;
         }
         const RawFileId id = identifyRawBytes(path, file.bytes);
         if (run.alreadyFiled(id)) {
-            erase(path);
+            erase(folder, name);
             continue;
         }
         const size_t records = file.bytes.size() / recordSize;
@@ -72,9 +71,10 @@ void BufferRoad(ImportRun& run)
         if (!run.price(path, {id}))
             continue;  // the file stays for the next import
         if (const size_t rest = file.bytes.size() % recordSize; rest != 0)
-            setAside(run, path, FillArgs(calcWords().text("@cBytesAfterRecord", s.language), {std::to_string(rest)}));
+            setAside(run, folder, name,
+                     FillArgs(calcWords().text("@cBytesAfterRecord", s.language), {std::to_string(rest)}));
         else
-            erase(path);
+            erase(folder, name);
     }
 }
 

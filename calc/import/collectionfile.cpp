@@ -1,13 +1,13 @@
 #include "calc/import/collectionfile.h"
 
 #include "calc/calcwords.h"
-#include "calc/crashpoint.h"
 #include "calc/import/importfiles.h"
 #include "calc/import/importrun.h"
 #include "calc/import/rawreading.h"
+#include "common/crashpoint.h"
 #include "common/textlines.h"
 #include "common/textreplace.h"
-#include "platform/fs/paths.h"
+#include "platform/fs/openwriters.h"
 
 #include <algorithm>
 #include <memory>
@@ -49,130 +49,222 @@ bool staysQuiet(ImportRun& run, const RawReading& raw, const RawFileLook& seen, 
     }
 }
 
-// When an earlier look found the file as `now`: the earliest of looks that did, 0 when none.
-int64_t foundSoSince(const RawFileLook& now, std::initializer_list<std::optional<RawFileLook>> looks)
-{
-    for (const std::optional<RawFileLook>& look : looks)
-        if (look && look->at > 0 && *look == now)
-            return look->at;
-    return 0;
-}
-
 // A collector that honours the hand-over writes a new tele.dat once the old one is taken over:
 // then it no longer writes the file it wrote before.
-bool collectorMovedOn(const std::string& collection, const RawReading& raw)
+bool collectorMovedOn(const FolderHandle& collection, const RawReading& raw)
 {
-    const auto dat = paths::findCaseInsensitive(collection, "tele.dat");
-    return dat && paths::fileExists(*dat) && !raw.isFile(*dat);
+    const auto dat = collection.find("tele.dat");
+    return dat && collection.hasFile(*dat) && !raw.isFile(collection, *dat);
 }
 
-// Reads the file on to `end`, prices what it read and records how far, in one commit; `seen`
-// is the look at the file that decided `end`. False when the pricing failed: nothing was filed
-// and the next import reads the same bytes again.
-// `carry`: what the reading of the part before left for this one; set to what this one leaves.
-bool readOn(ImportRun& run, RawReading& raw, uint64_t end, const CollectionFileRoad& road, const RawFileLook& seen,
-            std::string& carry)
+// Why a file is read from its start though rows knew it, in the words of klvcalc.log.
+std::string readAgainWhy(const RawReading& raw, int language)
 {
-    const RawProgress from = raw.progress();
-    std::optional<ErrorFile> errors;
-    NoLines noLines;
-    if (!road.errorFolder.empty()) {
-        run.beginReading(from, road.errorFolder, "hibas.txt");
-        errors.emplace(road.errorFolder, "hibas.txt");
+    return calcWords().text(raw.start() == RawReading::Start::Changed ? "@cReadAgainChanged" : "@cReadAgainNew",
+                            language);
+}
+
+// One raw file of a folder, read on from where the last import stopped.
+class FileReading {
+public:
+    FileReading(ImportRun& run, const CollectionFileRoad& road, const FolderHandle& folder, const std::string& name)
+        : run_(run), road_(road), raw_(folder, name, &run.progressRecord()), first_(raw_.look())
+    {
+        if (const std::optional<RawProgress>& last = raw_.known()) {
+            carry_ = raw_.offset() > 0 ? last->carry : std::string();
+            // The last look was at this same file: a copy of it, known by what it holds, was not
+            // looked at.
+            if (last->seenSize >= 0 && raw_.isFileOf(*last))
+                lastLook_ = RawFileLook{static_cast<uint64_t>(last->seenSize), last->seenTime, last->seenAt};
+        }
     }
-    run.progress().setCaption(raw.path());
-    run.ctx().carry = carry;
-    std::istream& in = raw.stream(end);
-    try {
-        road.reader(run.ctx(), in, end - raw.offset(), errors ? static_cast<LineSink&>(*errors) : noLines);
-    } catch (const ReadError& e) {
-        throw std::runtime_error("Cannot read " + raw.path() + ": " + e.what());
+
+    RawReading& raw() { return raw_; }
+    const RawFileLook& first() const { return first_; }
+
+    // Reads the complete lines that reached the file since the last import, and a last line
+    // without its line end once the file stayed as the last import left it (or at once when
+    // `wholeLastLine`). False when the pricing failed: nothing was filed, and the next import
+    // reads the same bytes again.
+    bool readNew(bool wholeLastLine)
+    {
+        uint64_t end = raw_.completeEnd(first_.size);
+        if (end < first_.size) {
+            const bool leftSo =
+                lastLook_ && static_cast<uint64_t>(raw_.known()->offset) == raw_.offset() && *lastLook_ == first_;
+            if (wholeLastLine || (leftSo && staysQuiet(run_, raw_, first_, lastLook_->at)))
+                end = first_.size;
+        }
+        if (end > raw_.offset())
+            return readOn(end, first_);
+        return true;
     }
-    if (in.bad())
-        throw std::runtime_error("Cannot read " + raw.path());
-    if (errors)
-        errors->close();
-    if (road.names)
-        run.updateNames();
-    crashPoint("read");
-    RawProgress read = raw.progress();
-    read.carry = carry = run.ctx().carry;
-    // The next import knows it found the file so: a last line left for it is read once the file
-    // stays so, and a file its writer let go of is moved aside.
-    read.seenSize = static_cast<int64_t>(seen.size);
-    read.seenTime = seen.modified;
-    read.seenAt = seen.at;
-    if (raw.cutWhileRead()) {
-        const std::string text =
-            ReplaceAllStr(calcWords().text("@cCutWhileRead", run.settings().language), "%1", raw.path());
-        run.calcLog("(TextImp) [" + run.settings().site.sysName + "] "
-                    + ReplaceAllStr(text, "%2", std::to_string(raw.offset())));
+
+    // Reads what reached the file up to `now`, its last line taken whole.
+    bool readRest(const RawFileLook& now) { return now.size <= raw_.offset() || readOn(now.size, now); }
+
+    // True when nobody may still write the file: it stayed as it is now for the quiet time at
+    // least (since an earlier look found it so: the last import's, or with `watchNow` this
+    // import's first, the rest of the time watched), and no process of this machine holds it open
+    // for writing.
+    bool letGo(bool watchNow)
+    {
+        const RawFileLook now = raw_.look();
+        int64_t since = 0;
+        for (const std::optional<RawFileLook>& look : {lastLook_, watchNow ? std::optional(first_) : std::nullopt})
+            if (look && look->at > 0 && *look == now && (since == 0 || look->at < since))
+                since = look->at;
+        if (since == 0 || !staysQuiet(run_, raw_, now, since))
+            return false;
+        return !heldOpenForWriting(raw_.fd());
     }
-    return run.price(raw.path(), {}, {read});
+
+    // Notes how this import found the file, when nothing that it filed did: the next import
+    // tells from it whether the file stayed as it is.
+    void noteLook()
+    {
+        if (filed_)
+            return;
+        const RawFileLook now = raw_.look();
+        const std::optional<RawProgress>& last = raw_.known();
+        if (last && last->seenSize == static_cast<int64_t>(now.size) && last->seenTime == now.modified)
+            return;
+        RawProgress seen = raw_.progress();
+        if (last) {
+            seen.errorFile = last->errorFile;
+            seen.errorSize = last->errorSize;
+        }
+        seen.carry = carry_;
+        seen.seenSize = static_cast<int64_t>(now.size);
+        seen.seenTime = now.modified;
+        seen.seenAt = now.at;
+        raw_.setId(run_.noteProgress(seen));
+    }
+
+private:
+    // Reads the file on to `end`, prices what it read and records how far, in one commit; `seen`
+    // is the look at the file that decided `end`.
+    bool readOn(uint64_t end, const RawFileLook& seen)
+    {
+        const RawProgress from = raw_.progress();
+        // A file without a row gets one first: every later write of this import finds it.
+        if (raw_.id() == 0) {
+            RawProgress fresh = from;
+            fresh.carry = carry_;
+            raw_.setId(run_.noteProgress(fresh));
+        }
+        std::optional<ErrorFile> errors;
+        NoLines noLines;
+        if (road_.errorFolder) {
+            run_.beginReading(raw_.progress(), *road_.errorFolder, "hibas.txt");
+            errors.emplace(*road_.errorFolder, "hibas.txt");
+        }
+        run_.progress().setCaption(raw_.path());
+        run_.ctx().carry = carry_;
+        std::istream& in = raw_.stream(end);
+        try {
+            road_.reader(run_.ctx(), in, end - raw_.offset(),
+                         errors ? static_cast<LineSink&>(*errors) : static_cast<LineSink&>(noLines));
+        } catch (const ReadError& e) {
+            throw std::runtime_error("Cannot read " + raw_.path() + ": " + e.what());
+        }
+        if (in.bad())
+            throw std::runtime_error("Cannot read " + raw_.path());
+        if (errors)
+            errors->close();
+        if (road_.names)
+            run_.updateNames();
+        crashPoint("read");
+        RawProgress read = raw_.progress();
+        read.carry = carry_ = run_.ctx().carry;
+        // The next import knows it found the file so: a last line left for it is read once the
+        // file stays so, and a file its writer let go of is moved aside.
+        read.seenSize = static_cast<int64_t>(seen.size);
+        read.seenTime = seen.modified;
+        read.seenAt = seen.at;
+        if (raw_.cutWhileRead()) {
+            const std::string text =
+                ReplaceAllStr(calcWords().text("@cCutWhileRead", run_.settings().language), "%1", raw_.path());
+            run_.calcLog("(TextImp) [" + run_.settings().site.sysName + "] "
+                         + ReplaceAllStr(text, "%2", std::to_string(raw_.offset())));
+        }
+        // Read from its start, the file's calls may have been filed before: those are passed over.
+        const std::string why = readAgainWhy(raw_, run_.settings().language);
+        const bool fromStart = from.offset == 0;
+        if (!run_.price(raw_.path(), {}, {read}, fromStart ? &why : nullptr))
+            return false;
+        filed_ = true;
+        return true;
+    }
+
+    ImportRun& run_;
+    const CollectionFileRoad& road_;
+    RawReading raw_;
+    const RawFileLook first_;
+    // How the last import found the file, when it still holds what that one read.
+    std::optional<RawFileLook> lastLook_;
+    std::string carry_;
+    bool filed_ = false;
+};
+
+// The backup about to be replaced in folder: what reached it since it was read is read and filed
+// first. True when it may go: there is none, or it was read to its end and nobody may still
+// write it (a collector that held the file when it was moved writes into the backup). A backup
+// that no row knows as the file it was (an earlier version's, a file laid there) was never read
+// forward here: it is replaced as it is.
+bool backupMayGo(ImportRun& run, const CollectionFileRoad& road, const FolderHandle& folder)
+{
+    const std::optional<std::string> name = folder.find("tele.bak");
+    if (!name || !folder.hasFile(*name))
+        return true;  // nothing, or no file that anybody reads: the move replaces the name
+    FileReading bak(run, road, folder, *name);
+    if (bak.raw().start() != RawReading::Start::ReadOn)
+        return true;
+    if (!bak.readNew(false))
+        return false;
+    // Only once an import found it as it is: a writer that held the file when it was moved may
+    // pause longer than the quiet time.
+    if (bak.raw().offset() >= bak.raw().look().size && bak.letGo(false))
+        return true;
+    bak.noteLook();
+    return false;
 }
 
 }  // namespace
 
 void ReadCollectionFile(ImportRun& run, const CollectionFileRoad& road)
 {
-    const std::string& collection = run.settings().collectionFolder;
-    const std::string path = fileIn(collection, "tele.wrk");
-    const std::optional<RawProgress> last = run.progress(path);
-    const CalcSettings& s = run.settings();
-    const auto raw =
-        std::make_unique<RawReading>(path, last, std::vector<std::string>{s.collectionFolder, s.siteFolder});
+    const FolderHandle& collection = run.collectionFolder();
+    const std::string name = collection.find("tele.wrk").value_or("tele.wrk");
+    FileReading wrk(run, road, collection, name);
+    RawReading& raw = wrk.raw();
+    if (!wrk.readNew(road.ownFile || !raw.nameIsThisFile()))
+        return;
 
-    const RawFileLook first = raw->look();
-    // How the last import found the file, when it still begins with what that one read.
-    std::optional<RawFileLook> lastLook;
-    if (last && !raw->restarted() && last->seenSize >= 0)
-        lastLook = RawFileLook{static_cast<uint64_t>(last->seenSize), last->seenTime, last->seenAt};
-    std::string carry = last && raw->offset() > 0 ? last->carry : std::string();
-    uint64_t end = raw->completeEnd(first.size);
-    if (end < first.size) {
-        // A last line without its line end: whole once it stayed as the last import left it.
-        const bool leftSo = lastLook && static_cast<uint64_t>(last->offset) == raw->offset() && *lastLook == first;
-        if (road.ownFile || !raw->nameIsThisFile()
-            || (leftSo && staysQuiet(run, *raw, first, foundSoSince(first, {lastLook}))))
-            end = first.size;
-    }
-    if (end > raw->offset()) {
-        if (!readOn(run, *raw, end, road, first, carry))
-            return;
-    } else if (end < first.size
-               && !(last && last->seenSize == static_cast<int64_t>(first.size) && last->seenTime == first.modified
-                    && !raw->restarted())) {
-        RawProgress seen = raw->progress();
-        seen.carry = carry;
-        seen.seenSize = static_cast<int64_t>(first.size);
-        seen.seenTime = first.modified;
-        seen.seenAt = first.at;
-        run.noteProgress(seen);
-    }
-
-    if (!raw->nameIsThisFile()) {
+    if (!raw.nameIsThisFile()) {
         // Another file took its name, or it was removed, while it was read: nobody can open it
         // again, so what reached it is read now. The file at the name is the next import's.
-        const RawFileLook now = raw->look();
-        if (now.size > raw->offset())
-            readOn(run, *raw, now.size, road, now, carry);
+        wrk.readRest(raw.look());
         return;
     }
-    if (!road.ownFile && !collectorMovedOn(collection, *raw))
-        return;  // its writer may still write it: the next import reads on
-    const RawFileLook now = raw->look();
-    if (!road.ownFile && !staysQuiet(run, *raw, now, foundSoSince(now, {lastLook, first})))
+    if (!road.ownFile && (!collectorMovedOn(collection, raw) || !wrk.letGo(true))) {
+        // Its writer may still write it: the next import reads on.
+        wrk.noteLook();
         return;
-    if (now.size > raw->offset() && !readOn(run, *raw, now.size, road, now, carry))
+    }
+    const RawFileLook now = raw.look();
+    if (!wrk.readRest(now))
         return;
-    if (raw->look() != now || !raw->nameIsThisFile())
+    if (raw.look() != now || !raw.nameIsThisFile())
         return;  // written meanwhile after all: read on by the next import
-    run.keepAsBackup(road.bakFolder);
+    const FolderHandle& bakFolder = road.bakFolder ? *road.bakFolder : run.siteFolder();
+    if (!backupMayGo(run, road, bakFolder))
+        return;  // the backup is still written: tele.wrk waits for it
+    run.keepAsBackup(name, bakFolder, [&](const FolderHandle& other) { return backupMayGo(run, road, other); });
     // A write between the last look and the move went into the backup, where nobody reads it:
     // what reached the file meanwhile is read now.
-    if (!raw->nameIsThisFile())
-        if (const RawFileLook moved = raw->look(); moved.size > raw->offset())
-            readOn(run, *raw, moved.size, road, moved, carry);
+    if (!raw.nameIsThisFile())
+        wrk.readRest(raw.look());
 }
 
 }  // namespace klv::calc

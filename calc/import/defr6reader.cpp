@@ -10,7 +10,8 @@ namespace klv::calc {
 namespace {
 
 // The first 255 characters of a raw line, in its own bytes.
-std::string first255(const std::string& raw) { return isValidUtf8(raw) ? LeftChars(raw, 255) : raw.substr(0, 255); }
+// The columns are the line's bytes.
+std::string first255(const std::string& raw) { return raw.substr(0, 255); }
 
 }  // namespace
 
@@ -32,7 +33,9 @@ void ImportDefr6Text(ReaderContext& ctx, std::istream& in, uint64_t size, LineSi
         RecordLine line = RecordLine::fromRaw(raw);
         if (reader.lineCut())
             ctx.noteLongLine(reader.lineNumber());
-        if (reader.lineCut() || reader.heldNul() || !IsDefr6CallLine(line)) {
+        // A line the file's end cut inside a field is no call either.
+        if (reader.lineCut() || reader.heldNul() || !IsDefr6CallLine(line)
+            || (!reader.lineEnded() && EndsInsideField(line.size(), ctx.layout, false))) {
             errors.writeLine(raw);
             continue;
         }

@@ -103,8 +103,9 @@ void ImportFixedColumns(ReaderContext& ctx, std::istream& in, uint64_t size, Lin
 
         const Direction d = ReadDirection(line, l, ctx.codes);
         // Padding would make the rest of a record cut short read as blanks: a call at 00:00 of
-        // no length to no number.
-        if (EndsBeforeCallFields(length, l, d.incoming)) {
+        // no length to no number. The file's end inside a field cut the record too.
+        if (EndsBeforeCallFields(length, l, d.incoming)
+            || (!reader.lineEnded() && EndsInsideField(length, l, d.incoming))) {
             errors.writeLine(raw);
             continue;
         }

@@ -1,8 +1,8 @@
 #include "calc/import/importedcalls.h"
 
 #include "calc/chunkmemory.h"
-#include "calc/crashpoint.h"
 #include "calc/recordbytes.h"
+#include "common/crashpoint.h"
 #include "dbstru/layouts.h"
 #include "platform/store/textclean.h"
 

@@ -1,13 +1,21 @@
 #include "calc/import/importfiles.h"
 
-#include "platform/fs/confinedfile.h"
+#include "platform/fs/fswords.h"
 #include "platform/fs/paths.h"
+
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
 namespace klv::calc {
+
+namespace {
+
+std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+
+}  // namespace
 
 std::string fileIn(const std::string& folder, std::string_view name)
 {
@@ -16,45 +24,43 @@ std::string fileIn(const std::string& folder, std::string_view name)
     return paths::joinPath(folder, name);
 }
 
-void requireInside(const std::string& folder, const std::string& path)
+std::string nameIn(const FolderHandle& folder, std::string_view name)
 {
-    if (!paths::isInside(folder, path))
-        throw std::runtime_error("Not a file of " + folder + ": " + path);
+    return folder.find(name).value_or(std::string(name));
 }
 
-void requireReadInside(int fd, const std::string& path, const std::vector<std::string>& folders)
+OpenFd openInputFile(const FolderHandle& folder, const std::string& name)
 {
-    if (std::string where; !openedInside(fd, path, folders, &where))
-        throw LinkOutOfFolders(path, where);
+    std::string why;
+    OpenFd fd(folder.openFile(name, OpenFor::Read, &why));
+    if (!fd && errno != ENOENT)
+        throw RefusedInput(folder.pathOf(name), why);
+    return fd;
 }
 
-FileRead readInputFile(const std::string& path, const std::vector<std::string>& folders, size_t limit)
+FileRead readInputFile(const FolderHandle& folder, const std::string& name, size_t limit)
 {
     FileRead out;
-    RegularFile file = RegularFile::open(path);
-    out.exists = file.exists();
-    if (!file.isOpen()) {
-        if (file.exists())
-            out.result = FsResult::failure(file.error());
+    const OpenFd file = openInputFile(folder, name);
+    out.exists = static_cast<bool>(file);
+    if (!file)
         return out;
-    }
-    requireReadInside(file.fd(), path, folders);
-    if (file.size() > limit) {
-        out.result = FsResult::failure(path + ": " + std::to_string(file.size()) + " > " + std::to_string(limit));
-        return out;
-    }
+    const std::string path = folder.pathOf(name);
     std::string block(1 << 16, '\0');
     for (;;) {
-        const long n = file.read(block.data(), block.size());
+        const ssize_t n = ::read(file.get(), block.data(), block.size());
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0) {
-            out.result = FsResult::failure("Cannot read " + path + ": " + std::strerror(errno));
+            out.result = FsResult::failure(fsText("@cRead", {quoted(path)}) + ": " + std::strerror(errno));
+            out.bytes.clear();
             return out;
         }
         if (n == 0)
             break;
         out.bytes.append(block.data(), static_cast<size_t>(n));
         if (out.bytes.size() > limit) {
-            out.result = FsResult::failure(path + ": > " + std::to_string(limit));
+            out.result = FsResult::failure(path + ": " + fsText("@cTooBig", {std::to_string(limit)}));
             out.bytes.clear();
             return out;
         }
@@ -62,35 +68,44 @@ FileRead readInputFile(const std::string& path, const std::vector<std::string>& 
     return out;
 }
 
-namespace {
-
-RegularFile openInside(const std::string& folder, const std::string& path)
+void writeOwnFile(const FolderHandle& folder, const std::string& name, std::string_view bytes)
 {
-    requireInside(folder, path);
-    RegularFile file = RegularFile::open(path, OpenFor::Append);
-    if (!file.isOpen())
-        throw std::runtime_error(file.error());
-    return file;
+    if (const FsResult r = folder.replaceFile(name, bytes); !r)
+        throw std::runtime_error(r.error);
 }
 
-}  // namespace
-
-ErrorFile::ErrorFile(const std::string& folder, std::string_view name)
-    : path_(fileIn(folder, name)), file_(openInside(folder, path_))
+ErrorFile::ErrorFile(const FolderHandle& folder, std::string_view name) : path_(folder.pathOf(nameIn(folder, name)))
 {
+    std::string why;
+    file_.reset(folder.openFile(nameIn(folder, name), OpenFor::Append, &why));
+    if (!file_)
+        throw std::runtime_error(fsText("@cWrite", {quoted(path_)}) + ": " + why);
 }
 
 ErrorFile::~ErrorFile()
 {
     // A reader that ends by an exception still leaves the lines it rejected so far.
     if (!buffer_.empty())
-        static_cast<void>(file_.write(buffer_));
+        static_cast<void>(write(buffer_));
+}
+
+bool ErrorFile::write(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(file_.get(), bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
 }
 
 void ErrorFile::writeLine(std::string_view bytes)
 {
-    if (!file_.isOpen())
-        throw std::runtime_error("Closed: " + path_);
+    if (!file_)
+        throw std::runtime_error(fsText("@cWrite", {quoted(path_)}) + ": " + fsText("@cNotOpen"));
     buffer_.append(bytes);
     buffer_.append("\r\n");
     if (buffer_.size() >= kBufferSize)
@@ -99,19 +114,20 @@ void ErrorFile::writeLine(std::string_view bytes)
 
 void ErrorFile::flush()
 {
-    const bool written = file_.write(buffer_);
+    const bool written = write(buffer_);
+    const int err = errno;
     buffer_.clear();
     if (!written)
-        throw std::runtime_error(file_.error());
+        throw std::runtime_error(fsText("@cWrite", {quoted(path_)}) + ": " + std::strerror(err));
 }
 
 void ErrorFile::close()
 {
-    if (!file_.isOpen())
+    if (!file_)
         return;
     flush();
-    if (!file_.close())
-        throw std::runtime_error(file_.error());
+    if (::close(file_.release()) != 0 && errno != EINTR)
+        throw std::runtime_error(fsText("@cWrite", {quoted(path_)}) + ": " + std::strerror(errno));
 }
 
 }  // namespace klv::calc

@@ -1,42 +1,47 @@
 #pragma once
-// Files of the import in the collection and site folders: names found without regard to case
-// (the files came from a case-insensitive world), writes kept inside their folder, and the
-// error files that collect rejected raw lines.
+// Files of the import in the collection and site folders: opened through the site's folders,
+// held from the import's start (folderhandle.h), with no link followed; names found without
+// regard to case (the files came from a case-insensitive world); and the error files that collect
+// rejected raw lines.
 
 #include "platform/fs/filecontent.h"
-#include "platform/fs/regularfile.h"
+#include "platform/fs/folderhandle.h"
+#include "platform/fs/openfd.h"
 
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace klv::calc {
 
-// The file of folder whose name matches name without regard to case; folder + name when there
-// is none yet.
+// The file of folder (a path: the program folder) whose name matches name without regard to
+// case; folder + name when there is none yet.
 std::string fileIn(const std::string& folder, std::string_view name);
+// The name of the entry of folder that matches name without regard to case; name itself when
+// there is none yet.
+std::string nameIn(const FolderHandle& folder, std::string_view name);
 
-// Throws when path does not lie in folder: a link planted there must not lead a write out.
-void requireInside(const std::string& folder, const std::string& path);
-
-// An input file of a site whose name led, through a link, out of the folders it may be read
-// from (confinedfile.h): it is not read, and the import says which name it refused.
-class LinkOutOfFolders : public std::runtime_error {
+// An input file of a site that is no regular file of its folder (a link, a pipe, a folder): it
+// is not read, and the import says which name it refused and why.
+class RefusedInput : public std::runtime_error {
 public:
-    LinkOutOfFolders(const std::string& path, const std::string& leadsTo)
-        : std::runtime_error(path + " -> " + leadsTo), name(path), target(leadsTo)
+    RefusedInput(const std::string& path, const std::string& why)
+        : std::runtime_error(path + ": " + why), name(path), reason(why)
     {
     }
-    std::string name, target;
+    std::string name, reason;
 };
 
-// Throws LinkOutOfFolders when the file open on fd by the name path lies outside folders.
-void requireReadInside(int fd, const std::string& path, const std::vector<std::string>& folders);
+// Opens `name` of folder for reading. A name that is there but cannot be opened as a regular
+// file of the folder throws RefusedInput; none there gives a closed descriptor.
+OpenFd openInputFile(const FolderHandle& folder, const std::string& name);
 
-// The whole of a small input file of a site (a state list, a buffer read-out), read only where
-// it lies: a link out of folders throws LinkOutOfFolders.
-FileRead readInputFile(const std::string& path, const std::vector<std::string>& folders, size_t limit = kReadLimit);
+// The whole of a small input file of a site (a state list, a buffer read-out). A file that is no
+// regular file of the folder throws RefusedInput.
+FileRead readInputFile(const FolderHandle& folder, const std::string& name, size_t limit = kReadLimit);
+
+// Writes a small file of the import's own (a state list) in folder whole, by a replace.
+void writeOwnFile(const FolderHandle& folder, const std::string& name, std::string_view bytes);
 
 // Where a reader puts the raw lines it rejects.
 class LineSink {
@@ -51,7 +56,7 @@ public:
 // I/O errors are thrown.
 class ErrorFile : public LineSink {
 public:
-    ErrorFile(const std::string& folder, std::string_view name);
+    ErrorFile(const FolderHandle& folder, std::string_view name);
     ~ErrorFile() override;
     ErrorFile(const ErrorFile&) = delete;
     ErrorFile& operator=(const ErrorFile&) = delete;
@@ -64,9 +69,10 @@ public:
 private:
     static constexpr size_t kBufferSize = 1 << 16;
     void flush();
+    bool write(std::string_view bytes);
 
     std::string path_;
-    RegularFile file_;
+    OpenFd file_;
     std::string buffer_;
 };
 

@@ -2,16 +2,20 @@
 
 #include "calc/calclog.h"
 #include "calc/calcwords.h"
-#include "calc/crashpoint.h"
 #include "calc/import/importfiles.h"
 #include "calc/import/namelist.h"
 #include "calc/repricingwait.h"
+#include "common/crashpoint.h"
 #include "common/textreplace.h"
+#include "platform/fs/collectionfolder.h"
 #include "platform/fs/filecontent.h"
+#include "platform/fs/fswords.h"
 #include "platform/fs/paths.h"
+#include "platform/fs/sitefolders.h"
 #include "platform/notify/notifier.h"
 #include "repricing/repricingwait.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +41,16 @@ ReaderSite readerSite(const CalcSettings& s)
     return ReaderSite{s.site.tipus, s.site.nod, s.site.pinFigyel, s.hivTip, s.language};
 }
 
+FolderHandle siteHandleOf(const CalcSettings& s)
+{
+    std::string why;
+    FolderHandle folder =
+        openSiteFolder(s.dbFolder, s.op.oneSys ? std::string_view() : std::string_view(s.site.dir), &why);
+    if (!folder.isOpen())
+        throw std::runtime_error("[" + s.site.sysName + "] " + why);
+    return folder;
+}
+
 }  // namespace
 
 ImportRun::ImportRun(const CalcSettings& settings, CalcProgress& progress, const TextImpRequest& request,
@@ -48,10 +62,19 @@ ImportRun::ImportRun(const CalcSettings& settings, CalcProgress& progress, const
       layout_(layoutOf(settings)),
       siteDb_(settings.siteFolder),
       table_(siteDb_, workTable),
-      calls_(table_),
+      calls_(table_, request.callMemory),
       ctx_(layout_, readerSite(settings), calls_, progress, pins),
-      record_(datFolderOf(settings.siteFolder))
+      siteHandle_(siteHandleOf(settings)),
+      record_(datFolderOf(settings.siteFolder)),
+      progressRecord_(datFolderOf(settings.siteFolder))
 {
+    if (settings.site.found) {
+        collectionHandle_ =
+            openCollectionFolder(settings.site.route, settings.site.dir, settings.dbFolder, &collectionError_);
+        // No folder at all is no error: nothing was collected.
+        if (!collectionHandle_.isOpen() && errno == ENOENT)
+            collectionError_.clear();
+    }
     ctx_.tellCut = [this](const std::string& text) { calcLog("(TextImp) [" + settings_.site.sysName + "] " + text); };
 }
 
@@ -79,7 +102,7 @@ void ImportRun::updateNames()
 }
 
 bool ImportRun::price(const std::string& source, const std::vector<RawFileId>& files,
-                      const std::vector<RawProgress>& read)
+                      const std::vector<RawProgress>& read, const std::string* readAgain)
 {
     calls_.commit();
     const std::unique_ptr<WorkRowSource> inMemory = calls_.memoryRows();
@@ -97,17 +120,28 @@ bool ImportRun::price(const std::string& source, const std::vector<RawFileId>& f
     o.ticketPrinter = request_.ticketPrinter;
     o.filedFiles = files;
     o.filedProgress = read;
+    FiledBefore filedBefore;
+    if (readAgain)
+        o.filedBefore = &filedBefore;
     std::string deferredBy;
     o.deferredBy = &deferredBy;
     if (!o.ticketPrinter) {
         defaultPrinter = makeDefaultTicketPrinter();
         o.ticketPrinter = defaultPrinter.get();
     }
-    if (CalcStart(settings_, progress_, o)) {
+    const bool filed = CalcStart(settings_, progress_, o);
+    // The filing's transaction has ended either way: what the readers held back may be shown.
+    if (ctx_.held)
+        ctx_.held->show();
+    if (filed) {
         calls_.forgetMemory();
-        filedOut_ += ctx_.outgoing;
-        filedIn_ += ctx_.incoming;
+        filedOut_ += ctx_.outgoing - filedBefore.outgoing;
+        filedIn_ += ctx_.incoming - filedBefore.incoming;
         ctx_.resetCounts();
+        if (const int64_t passed = filedBefore.outgoing + filedBefore.incoming; passed > 0)
+            calcLog("(TextImp) [" + settings_.site.sysName + "] "
+                    + FillArgs(calcWords().text("@cFiledBefore", settings_.language),
+                               {source, std::to_string(passed), *readAgain}));
         return true;
     }
     pricingFailed_ = true;
@@ -129,32 +163,34 @@ bool ImportRun::alreadyFiled(const RawFileId& file) const
     return true;
 }
 
-std::optional<RawProgress> ImportRun::progress(const std::string& path) const { return record_.progress(path); }
+int64_t ImportRun::noteProgress(const RawProgress& progress) const { return progressRecord_.note(progress); }
 
-void ImportRun::noteProgress(const RawProgress& progress) const { record_.noteProgress(progress); }
-
-void ImportRun::beginReading(const RawProgress& at, const std::string& errorFolder, const std::string& name) const
+int64_t ImportRun::beginReading(const RawProgress& at, const FolderHandle& errorFolder, const std::string& name) const
 {
-    const std::string errorFile = fileIn(errorFolder, name);
-    requireInside(errorFolder, errorFile);
-    // Through the opener, as the error file is written: a link, a pipe or a folder at its name is
+    const std::string errorName = nameIn(errorFolder, name);
+    const std::string errorFile = errorFolder.pathOf(errorName);
+    // Through the folder, as the error file is written: a link, a pipe or a folder at its name is
     // refused, never followed to cut another file.
-    RegularFile file = RegularFile::open(errorFile, OpenFor::Update);
-    if (!file.isOpen())
-        throw std::runtime_error(file.error());
-    const int64_t size = static_cast<int64_t>(file.size());
-    const std::optional<RawProgress> last = record_.progress(at.path);
-    if (last && last->offset == at.offset && last->digest == at.digest && last->errorFile == errorFile
-        && last->errorSize <= size) {
+    std::string why;
+    const OpenFd file(errorFolder.openFile(errorName, OpenFor::Update, &why));
+    if (!file)
+        throw std::runtime_error(fsText("@cWrite", {"\"" + errorFile + "\""}) + ": " + why);
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0)
+        throw std::runtime_error("Cannot read " + errorFile + ": " + std::strerror(errno));
+    const int64_t size = static_cast<int64_t>(st.st_size);
+    const std::optional<RawProgress> last = progressRecord_.row(at.id);
+    const bool sameReading = last && last->offset == at.offset && last->tail == at.tail;
+    if (sameReading && last->errorFile == errorFile && last->errorSize <= size) {
         if (size > last->errorSize) {
-            if (::ftruncate(file.fd(), static_cast<off_t>(last->errorSize)) != 0)
+            if (::ftruncate(file.get(), static_cast<off_t>(last->errorSize)) != 0)
                 throw std::runtime_error("Cannot write " + errorFile + ": " + std::strerror(errno));
             calcLog("(TextImp) " + FillArgs(calcWords().text("@cTakenBack", settings_.language), {errorFile, at.path}));
         }
-        return;
+        return at.id;
     }
     RawProgress noted = at;
-    if (last && last->offset == at.offset && last->digest == at.digest) {
+    if (sameReading) {
         noted.seenSize = last->seenSize;
         noted.seenTime = last->seenTime;
         noted.seenAt = last->seenAt;
@@ -162,25 +198,26 @@ void ImportRun::beginReading(const RawProgress& at, const std::string& errorFold
     }
     noted.errorFile = errorFile;
     noted.errorSize = size;
-    record_.noteProgress(noted);
+    return progressRecord_.note(noted);
 }
 
-void ImportRun::keepAsBackup(const std::string& bakFolder)
+void ImportRun::keepAsBackup(const std::string& wrkName, const FolderHandle& bakFolder,
+                             const std::function<bool(const FolderHandle&)>& mayGo)
 {
-    const std::string& collection = settings_.collectionFolder;
-    const std::string wrk = fileIn(collection, "tele.wrk");
-    const std::string bak = fileIn(bakFolder, "tele.bak");
+    const FolderHandle& collection = collectionHandle_;
     crashPoint("moving");
-    const FsResult moved = moveFileReplacing(wrk, bak);
+    const FsResult moved = collection.rename(wrkName, bakFolder, nameIn(bakFolder, "tele.bak"), true);
     if (moved) {
         crashPoint("moved");
         return;
     }
     std::string text = "[" + settings_.site.sysName + "] " + moved.error;
     // The calls are filed; the file must only make way for the next hand-over.
-    if (const std::string here = fileIn(collection, "tele.bak"); here != bak) {
-        if (const FsResult kept = moveFileReplacing(wrk, here); kept)
-            text += "; " + ReplaceAllStr(calcWords().text("@cKeptHere", settings_.language), "%1", here);
+    if (!bakFolder.sameFolder(collection) && mayGo(collection)) {
+        const std::string here = nameIn(collection, "tele.bak");
+        if (const FsResult kept = collection.rename(wrkName, collection, here, true); kept)
+            text +=
+                "; " + ReplaceAllStr(calcWords().text("@cKeptHere", settings_.language), "%1", collection.pathOf(here));
         else
             text += "; " + kept.error;
     }

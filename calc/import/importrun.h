@@ -15,6 +15,8 @@
 #include "calc/import/worktable.h"
 #include "calc/pricingrun.h"
 #include "calc/rawfilerecord.h"
+#include "calc/rawprogressrecord.h"
+#include "platform/fs/folderhandle.h"
 #include "platform/store/database.h"
 
 #include <chrono>
@@ -38,6 +40,8 @@ struct TextImpRequest {
     // whole, or before the file counts as let go by a collector that writes a new tele.dat; the
     // import waits up to this long for it (collectionfile.h).
     std::chrono::milliseconds quietTime = kCollectorQuietTime;
+    // How much of the calls read waits in memory before they go on into the work table.
+    size_t callMemory = ImportedCalls::kDefaultMemoryLimit;
 };
 
 class ImportRun {
@@ -64,25 +68,37 @@ public:
     // Prices the work table. On success the calls the readers counted since their last start
     // count as filed, and so do the raw files `files` and how far the files read forward were
     // read (`read`), in the same commit; otherwise klvcalc.log says why nothing was filed from
-    // `source`.
+    // `source`. readAgain: the calls were read from a file's start, and those filed before are
+    // passed over; klvcalc.log says how many, and why (this text) the file was read again.
     bool price(const std::string& source, const std::vector<RawFileId>& files = {},
-               const std::vector<RawProgress>& read = {});
+               const std::vector<RawProgress>& read = {}, const std::string* readAgain = nullptr);
     // True when the calls of this raw file were filed already (the import that filed them ended
     // before the file was moved aside); noted in klvcalc.log.
     bool alreadyFiled(const RawFileId& file) const;
-    // How far the raw file at path was read.
-    std::optional<RawProgress> progress(const std::string& path) const;
-    void noteProgress(const RawProgress& progress) const;
+    // The site's folders, opened once as the import began: every file of the import is opened
+    // through them (folderhandle.h). The collection folder is not open when there is none.
+    const FolderHandle& siteFolder() const { return siteHandle_; }
+    const FolderHandle& collectionFolder() const { return collectionHandle_; }
+    // Why the collection folder could not be opened; empty when it is open or there is none.
+    const std::string& collectionError() const { return collectionError_; }
+
+    // How far the raw files read forward were read.
+    const RawProgressRecord& progressRecord() const { return progressRecord_; }
+    // Writes progress outside a filing; the file's row id.
+    int64_t noteProgress(const RawProgress& progress) const;
     // Before a raw file is read on from `at` into the error file `name` of errorFolder: a
     // reading from there that was cut short takes its rejected lines back, so that they are not
-    // written twice; otherwise the error file's length is noted for such a reading.
-    void beginReading(const RawProgress& at, const std::string& errorFolder, const std::string& name) const;
-    // Moves the collection folder's tele.wrk, read to its end and let go by its writer, to
-    // tele.bak of `bakFolder`, by a rename (a copy on another file system; the old tele.bak goes
-    // only once the new one is whole). When that fails it says so and keeps the file as tele.bak
-    // of the collection folder instead, so that the next hand-over finds the name free; when
-    // that fails too, the next import tries again.
-    void keepAsBackup(const std::string& bakFolder);
+    // written twice; otherwise the error file's length is noted for such a reading. The file's
+    // row id.
+    int64_t beginReading(const RawProgress& at, const FolderHandle& errorFolder, const std::string& name) const;
+    // Moves the collection folder's tele.wrk (`wrkName`), read to its end and let go by its
+    // writer, to tele.bak of `bakFolder`, by a rename (a copy on another file system; the old
+    // tele.bak goes only once the new one is whole). When that fails it says so and keeps the
+    // file as tele.bak of the collection folder instead, once `mayGo` says the backup there may
+    // be replaced, so that the next hand-over finds the name free; when that fails too, the
+    // next import tries again.
+    void keepAsBackup(const std::string& wrkName, const FolderHandle& bakFolder,
+                      const std::function<bool(const FolderHandle&)>& mayGo);
 
     int64_t filedOutgoing() const { return filedOut_; }
     int64_t filedIncoming() const { return filedIn_; }
@@ -104,7 +120,10 @@ private:
     WorkTableWriter table_;
     ImportedCalls calls_;
     ReaderContext ctx_;
+    FolderHandle siteHandle_, collectionHandle_;
+    std::string collectionError_;
     RawFileRecord record_;
+    RawProgressRecord progressRecord_;
     int64_t filedOut_ = 0, filedIn_ = 0;
     bool pricingFailed_ = false;
 };

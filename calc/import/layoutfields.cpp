@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace klv::calc {
 
@@ -113,6 +114,38 @@ bool EndsBeforeCallFields(size_t length, const ExchangeLayout& l, bool incoming)
         if (!reaches(part, 2))
             return true;
     return !reaches(incoming ? l.callip : l.callp, 1);
+}
+
+bool EndsInsideField(size_t length, const ExchangeLayout& l, bool incoming)
+{
+    const std::pair<int, int> fields[] = {
+        {incoming ? l.extip : l.extp, l.extl},
+        {incoming ? l.callip : l.callp, incoming ? l.callil : l.calll},
+        {l.cop, l.col},
+        {l.pinp, l.pinl},
+        {l.accp, l.accl},
+        {l.trfp, l.trfl},
+        {l.impp, l.impl},
+        {l.nevp, l.nevl},
+        {l.ktghp, l.ktghl},
+        {l.nodp, 2},
+        {l.yyp, 2},
+        {l.mop, l.hoTip ? 3 : 2},
+        {l.dap, 2},
+        {l.hop, 2},
+        {l.mip, 2},
+        {l.sep, 2},
+        {l.dhop, 2},
+        {l.dmip, 2},
+        {l.dsep, 2},
+        {l.ringm, 2},
+        {l.rings, 2},
+    };
+    for (const auto& [column, width] : fields)
+        if (column >= 1 && width >= 2 && static_cast<size_t>(column) <= length
+            && length < static_cast<size_t>(column) + static_cast<size_t>(width) - 1)
+            return true;
+    return false;
 }
 
 CallMoment ReadMoment(const RecordLine& line, const ExchangeLayout& l, const MomentRules& rules)

@@ -15,10 +15,10 @@ std::string extensionOf(const std::string& line) { return line.substr(0, line.fi
 
 }  // namespace
 
-void PinStateList::load(const std::string& siteFolder)
+void PinStateList::load(const FolderHandle& siteFolder)
 {
     lines_.clear();
-    const FileRead f = readInputFile(fileIn(siteFolder, kFileName), {siteFolder});
+    const FileRead f = readInputFile(siteFolder, nameIn(siteFolder, kFileName));
     if (!f.result)
         throw std::runtime_error(f.result.error);
     if (!f.exists)
@@ -28,15 +28,12 @@ void PinStateList::load(const std::string& siteFolder)
             lines_.push_back(std::move(line));
 }
 
-void PinStateList::save(const std::string& siteFolder) const
+void PinStateList::save(const FolderHandle& siteFolder) const
 {
-    const std::string path = fileIn(siteFolder, kFileName);
-    requireInside(siteFolder, path);
     std::string bytes;
     for (const std::string& line : lines_)
         bytes += line + "\r\n";
-    if (const FsResult r = writeFileAtomic(path, bytes); !r)
-        throw std::runtime_error(r.error);
+    writeOwnFile(siteFolder, nameIn(siteFolder, kFileName), bytes);
 }
 
 void PinStateList::setPin(const std::string& extension, const std::string& pin)

@@ -3,6 +3,8 @@
 // belongs to, and the pair may straddle two raw files. The list holds "extension|PIN" lines, at
 // most one per extension, and is kept between imports in KapschPin.sav of the site folder.
 
+#include "platform/fs/folderhandle.h"
+
 #include <string>
 #include <vector>
 
@@ -13,9 +15,9 @@ public:
     static constexpr const char* kFileName = "KapschPin.sav";
 
     // Loads siteFolder's KapschPin.sav when it exists; throws when it cannot be read.
-    void load(const std::string& siteFolder);
+    void load(const FolderHandle& siteFolder);
     // Writes it back (atomically); throws on failure.
-    void save(const std::string& siteFolder) const;
+    void save(const FolderHandle& siteFolder) const;
 
     // A PIN line: replaces the entry of the extension.
     void setPin(const std::string& extension, const std::string& pin);

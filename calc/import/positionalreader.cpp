@@ -47,14 +47,13 @@ void ImportPositionalText(ReaderContext& ctx, std::istream& in, uint64_t size, L
     ctx.resetCounts();
 
     LineReader reader(in, kRecordLines);
-    std::string raw, pendingRaw, pending;
+    std::string raw, pendingRaw;
     int madeFromPending = 0;
     // The line a reading of the file's earlier part left pending, and the records made from it:
     // "<records>\n<line>\n" (the last line feed keeps the line's trailing blanks in the store).
     if (const size_t end = ctx.carry.find('\n'); end != std::string::npos && ctx.carry.back() == '\n') {
         madeFromPending = std::atoi(ctx.carry.c_str());
         pendingRaw = ctx.carry.substr(end + 1, ctx.carry.size() - end - 2);
-        pending = toUtf8Text(pendingRaw);
     }
     while (reader.next(raw)) {
         if (reader.lineCut()) {
@@ -67,15 +66,18 @@ void ImportPositionalText(ReaderContext& ctx, std::istream& in, uint64_t size, L
             errors.writeLine(raw);
             continue;
         }
-        const std::string text = toUtf8Text(raw);
-        RecordLine line = RecordLine::fromUtf8(pending + text);
+        RecordLine line = RecordLine::fromRaw(pendingRaw + raw);
         line.cutTo(255);
         if (!CheckRecordIdentFixed(line, l)) {
             if (madeFromPending == 0)
                 errors.writeLine(pendingRaw);
             madeFromPending = 0;
             pendingRaw = raw;
-            pending = text;
+            continue;
+        }
+        // The file ends inside a field of the record: the rest of it was never written here.
+        if (!reader.lineEnded() && EndsInsideField(line.size(), l, false)) {
+            errors.writeLine(raw);
             continue;
         }
         ++madeFromPending;

@@ -1,5 +1,9 @@
 #include "calc/import/rawreading.h"
 
+#include "calc/import/importfiles.h"
+#include "platform/fs/fswords.h"
+#include "platform/security/sha256.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,9 +20,6 @@ constexpr size_t kBlockBytes = size_t{1} << 16;
 // A piece without any line end is given as it is once it is this long: no record is, and the
 // line reader keeps only the start of such a line anyway.
 constexpr size_t kLongestHeld = size_t{1} << 20;
-// The first bytes of the file, looked at again after each block: a writer that empties the file
-// and writes it anew changes them.
-constexpr size_t kHeadBytes = 4096;
 
 bool isLineEndByte(char c) { return c == '\n' || c == '\r'; }
 
@@ -108,7 +109,7 @@ private:
             const size_t old = out_.size();
             const size_t want = static_cast<size_t>(std::min<uint64_t>(kBlockBytes, end_ - at_));
             out_.resize(old + want);
-            const ssize_t n = readAt(reading_.file_.fd(), out_.data() + old, want, at_);
+            const ssize_t n = readAt(reading_.file_.get(), out_.data() + old, want, at_);
             if (n < 0) {
                 out_.resize(old);
                 throw std::ios_base::failure(std::strerror(errno));  // the stream turns it into badbit
@@ -168,49 +169,98 @@ private:
     std::string out_, held_;
 };
 
-RawReading::RawReading(const std::string& path, const std::optional<RawProgress>& last,
-                       const std::vector<std::string>& folders)
-    : path_(path), file_(RegularFile::open(path)), digest_(std::make_unique<Sha256>())
+RawReading::RawReading(const FolderHandle& folder, const std::string& name, const RawProgressRecord* record)
+    : folder_(folder), name_(name), path_(folder.pathOf(name)), file_(openInputFile(folder, name))
 {
-    if (!file_.isOpen())
-        throw std::runtime_error(file_.exists() ? file_.error() : "Cannot open " + path + ": " + std::strerror(ENOENT));
-    requireReadInside(file_.fd(), path, folders);
-    if (!last || last->offset <= 0)
-        return;
-    lastOffset_ = static_cast<uint64_t>(last->offset);
-    restarted_ = true;
-    if (look().size < lastOffset_)
-        return;
-    std::string block(kBlockBytes, '\0');
-    for (uint64_t at = 0; at < lastOffset_;) {
-        const ssize_t n = readAt(file_.fd(), block.data(),
-                                 static_cast<size_t>(std::min<uint64_t>(block.size(), lastOffset_ - at)), at);
-        if (n < 0)
-            throw std::runtime_error(readError(path));
-        if (n == 0)
-            break;
-        digest_->add(std::string_view(block.data(), static_cast<size_t>(n)));
-        extendHead(at, std::string_view(block.data(), static_cast<size_t>(n)));
-        at += static_cast<uint64_t>(n);
-        if (at == lastOffset_ && digest_->hexDigestSoFar() == last->digest) {
-            offset_ = lastOffset_;
-            restarted_ = false;
-            return;
+    if (!file_)
+        throw std::runtime_error(fsText("@cRead", {"\"" + path_ + "\""}) + ": " + std::strerror(ENOENT));
+    struct stat st {};
+    if (::fstat(file_.get(), &st) != 0)
+        throw std::runtime_error(readError(path_));
+    device_ = static_cast<int64_t>(st.st_dev);
+    inode_ = static_cast<int64_t>(st.st_ino);
+    head_.resize(static_cast<size_t>(std::min<uint64_t>(kRawHeadBytes, static_cast<uint64_t>(st.st_size))));
+    const ssize_t n = readAt(file_.get(), head_.data(), head_.size(), 0);
+    if (n < 0)
+        throw std::runtime_error(readError(path_));
+    head_.resize(static_cast<size_t>(n));
+    if (record)
+        findKnown(*record);
+}
+
+void RawReading::findKnown(const RawProgressRecord& record)
+{
+    const uint64_t size = look().size;
+    const std::vector<RawProgress> rows = record.candidates(head_, device_, inode_, path_, static_cast<int64_t>(size));
+    const RawProgress* best = nullptr;
+    std::string tail;
+    for (const RawProgress& row : rows) {
+        if (!holds(row, size, tail))
+            continue;
+        const bool sameFile = row.device == device_ && row.inode == inode_;
+        if (!best || row.offset > best->offset
+            || (row.offset == best->offset && sameFile && !(best->device == device_ && best->inode == inode_))) {
+            best = &row;
+            tail_ = tail;
         }
     }
-    digest_ = std::make_unique<Sha256>();
-    head_.clear();
+    if (!best) {
+        start_ = rows.empty() ? Start::New : Start::Changed;
+        return;
+    }
+    start_ = Start::ReadOn;
+    known_ = *best;
+    id_ = best->id;
+    offset_ = static_cast<uint64_t>(best->offset);
+}
+
+bool RawReading::holds(const RawProgress& row, uint64_t size, std::string& tail) const
+{
+    if (row.offset < 0 || static_cast<uint64_t>(row.offset) > size)
+        return false;
+    const uint64_t end = static_cast<uint64_t>(row.offset);
+    const uint64_t from = end - std::min<uint64_t>(end, kRawTailBytes);
+    tail.resize(static_cast<size_t>(end - from));
+    const ssize_t n = readAt(file_.get(), tail.data(), tail.size(), from);
+    if (n < 0)
+        throw std::runtime_error(readError(path_));
+    if (static_cast<size_t>(n) != tail.size())
+        return false;
+    if (!row.wholeDigest.empty())
+        return digestOf(0, end) == row.wholeDigest;  // a row of an earlier version: read once more
+    if (end == 0)
+        return row.device == device_ && row.inode == inode_;
+    // Found by its head, or as the same file whose head was changed in place since: what was
+    // read must still end as it ended.
+    return sha256Hex(tail) == row.tail;
+}
+
+std::string RawReading::digestOf(uint64_t from, uint64_t to) const
+{
+    Sha256 digest;
+    std::string block(static_cast<size_t>(std::min<uint64_t>(kBlockBytes, to - from)), '\0');
+    for (uint64_t at = from; at < to;) {
+        const ssize_t n =
+            readAt(file_.get(), block.data(), static_cast<size_t>(std::min<uint64_t>(block.size(), to - at)), at);
+        if (n < 0)
+            throw std::runtime_error(readError(path_));
+        if (n == 0)
+            return {};  // shorter than asked: holds no such bytes
+        digest.add(std::string_view(block.data(), static_cast<size_t>(n)));
+        at += static_cast<uint64_t>(n);
+    }
+    return digest.hexDigest();
 }
 
 RawReading::~RawReading() = default;
 
 void RawReading::extendHead(uint64_t at, std::string_view bytes)
 {
-    if (at > head_.size() || head_.size() >= kHeadBytes)
+    if (at > head_.size() || head_.size() >= kRawHeadBytes)
         return;
     const size_t skip = static_cast<size_t>(head_.size() - at);
     if (skip < bytes.size())
-        head_.append(bytes.substr(skip, kHeadBytes - head_.size()));
+        head_.append(bytes.substr(skip, kRawHeadBytes - head_.size()));
 }
 
 bool RawReading::headUnchanged() const
@@ -218,14 +268,14 @@ bool RawReading::headUnchanged() const
     if (head_.empty())
         return true;
     std::string now(head_.size(), '\0');
-    const ssize_t n = readAt(file_.fd(), now.data(), now.size(), 0);
+    const ssize_t n = readAt(file_.get(), now.data(), now.size(), 0);
     return n == static_cast<ssize_t>(now.size()) && now == head_;
 }
 
 RawFileLook RawReading::look() const
 {
     struct stat st {};
-    if (::fstat(file_.fd(), &st) != 0)
+    if (::fstat(file_.get(), &st) != 0)
         throw std::runtime_error(readError(path_));
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     return RawFileLook{static_cast<uint64_t>(st.st_size), modifiedNs(st),
@@ -241,7 +291,7 @@ uint64_t RawReading::completeEnd(uint64_t size) const
     while (hi > offset_) {
         const uint64_t lo = hi - std::min<uint64_t>(kBlockBytes, hi - offset_);
         block.resize(static_cast<size_t>(hi - lo));
-        const ssize_t n = readAt(file_.fd(), block.data(), block.size(), lo);
+        const ssize_t n = readAt(file_.get(), block.data(), block.size(), lo);
         if (n < 0)
             throw std::runtime_error(readError(path_));
         block.resize(static_cast<size_t>(n));
@@ -257,20 +307,19 @@ uint64_t RawReading::completeEnd(uint64_t size) const
     return offset_;
 }
 
-bool RawReading::isFile(const std::string& other) const
+bool RawReading::isFile(const FolderHandle& folder, const std::string& name) const
 {
-    struct stat mine {
-    }, named{};
-    return ::fstat(file_.fd(), &mine) == 0 && ::stat(other.c_str(), &named) == 0 && mine.st_dev == named.st_dev
-        && mine.st_ino == named.st_ino;
+    struct stat named {};
+    return folder.look(name, named) && static_cast<int64_t>(named.st_dev) == device_
+        && static_cast<int64_t>(named.st_ino) == inode_;
 }
 
-bool RawReading::nameIsThisFile() const { return isFile(path_); }
+bool RawReading::nameIsThisFile() const { return isFile(folder_, name_); }
 
 std::istream& RawReading::stream(uint64_t end)
 {
     char before = 0;
-    if (offset_ > 0 && readAt(file_.fd(), &before, 1, offset_ - 1) != 1)
+    if (offset_ > 0 && readAt(file_.get(), &before, 1, offset_ - 1) != 1)
         before = 0;
     else if (offset_ > 0 && before == 0)
         before = ' ';  // a NUL byte is no line end either
@@ -282,16 +331,29 @@ std::istream& RawReading::stream(uint64_t end)
 
 void RawReading::take(std::string_view bytes)
 {
-    digest_->add(bytes);
     offset_ += bytes.size();
+    if (bytes.size() >= kRawTailBytes) {
+        tail_.assign(bytes.substr(bytes.size() - kRawTailBytes));
+        return;
+    }
+    tail_.append(bytes);
+    if (tail_.size() > kRawTailBytes)
+        tail_.erase(0, tail_.size() - kRawTailBytes);
 }
 
 RawProgress RawReading::progress() const
 {
     RawProgress p;
+    p.id = id_;
     p.path = path_;
     p.offset = static_cast<int64_t>(offset_);
-    p.digest = digest_->hexDigestSoFar();
+    p.head =
+        sha256Hex(std::string_view(head_).substr(0, static_cast<size_t>(std::min<uint64_t>(offset_, head_.size()))));
+    // The bytes handed on, not those the file holds now: a file written anew while it was read
+    // must not pass for the one read.
+    p.tail = offset_ == 0 ? std::string() : sha256Hex(tail_);
+    p.device = device_;
+    p.inode = inode_;
     return p;
 }
 

@@ -4,13 +4,13 @@
 // one that writes a record in two pieces may be between them when the import looks. So the file
 // is never copied, cut or replaced while it is read: a reading takes the complete lines that
 // follow what the last reading took (RawProgress), and leaves a last line without its line end
-// for the next one. A file that no longer begins with the bytes read (cut, rotated, another file
-// renamed onto its name) is a new file, read from its start.
+// for the next one. The file is known by what it holds (rawprogressrecord.h); one that no longer
+// holds the bytes read (cut, rotated, another file renamed onto its name) is read from its start,
+// and the calls of it that were filed before are recognised as such when they are filed.
 
-#include "calc/import/importfiles.h"
-#include "calc/rawfilerecord.h"
-#include "platform/fs/regularfile.h"
-#include "platform/security/sha256.h"
+#include "calc/rawprogressrecord.h"
+#include "platform/fs/folderhandle.h"
+#include "platform/fs/openfd.h"
 
 #include <cstdint>
 #include <istream>
@@ -40,32 +40,46 @@ size_t completeLinesEnd(std::string_view bytes);
 
 class RawReading {
 public:
-    // Opens path, a file of one of folders (a name that leads out of them through a link throws
-    // LinkOutOfFolders), and finds where its reading goes on: after what `last` says was read
-    // when the file still begins with those bytes, else at its start. Other failures to open or
-    // read throw std::runtime_error.
-    RawReading(const std::string& path, const std::optional<RawProgress>& last,
-               const std::vector<std::string>& folders);
+    // How the reading of the file begins.
+    enum class Start {
+        ReadOn,   // after what a row of the record says was read: the file still holds it
+        New,      // at its start: no row knows the file (a new file, or one whose row was lost)
+        Changed,  // at its start: rows knew it, but it no longer holds what they say was read
+                  // (cut, written anew in place, another file renamed onto its name)
+    };
+
+    // Opens `name` of folder, no link followed (a name that is no regular file of the folder
+    // throws RefusedInput), and finds where its reading goes on: after what the row of `record`
+    // that knows the file says was read (the most, when several do), else at its start (always,
+    // without a record). Throws std::runtime_error when it cannot be read.
+    RawReading(const FolderHandle& folder, const std::string& name, const RawProgressRecord* record = nullptr);
     ~RawReading();
     RawReading(const RawReading&) = delete;
     RawReading& operator=(const RawReading&) = delete;
 
+    // For the words: where the file was opened.
     const std::string& path() const { return path_; }
+    int fd() const { return file_.get(); }
     // Where the bytes not yet read begin.
     uint64_t offset() const { return offset_; }
-    // `last` said some of it was read, but the file no longer begins with those bytes.
-    bool restarted() const { return restarted_; }
-    // The bytes that `last` said were read (0 without it).
-    uint64_t lastOffset() const { return lastOffset_; }
+    Start start() const { return start_; }
+    // The row read on from (its last look, what the reader left, a reading that began); none
+    // when the reading began at the start.
+    const std::optional<RawProgress>& known() const { return known_; }
+    // The file's row, once it has one.
+    void setId(int64_t id) { id_ = id; }
+    int64_t id() const { return id_; }
 
     RawFileLook look() const;
     // The end of the last complete line between offset() and size (offset() when none ends).
     uint64_t completeEnd(uint64_t size) const;
-    // True while path names the file opened (no other file was renamed onto it, it was not
-    // removed).
+    // True while `name` of folder is the file opened (no other file was renamed onto it, it was
+    // not removed).
     bool nameIsThisFile() const;
-    // True when other names this same file.
-    bool isFile(const std::string& other) const;
+    // True when `name` of folder is this same file.
+    bool isFile(const FolderHandle& folder, const std::string& name) const;
+    // True when row was last read from this same file (not a copy of what it holds).
+    bool isFileOf(const RawProgress& row) const { return row.device == device_ && row.inode == inode_; }
 
     // The bytes from offset() to end, for a reader: the line-end bytes at offset() that belong to
     // the line read before are passed over, and where the file turns out shorter than end (cut
@@ -75,26 +89,38 @@ public:
     std::istream& stream(uint64_t end);
     // The file was shorter than a stream's end when it was read, or was written anew.
     bool cutWhileRead() const { return cut_; }
-    // offset() and the digest of the file's bytes before it.
+    // offset(), the digests of the bytes before it that identify the file, and the file.
     RawProgress progress() const;
 
 private:
     class Buffer;
     friend class Buffer;
     void take(std::string_view bytes);
+    // Finds the row the file still holds among the candidates of record.
+    void findKnown(const RawProgressRecord& record);
+    // True when the file of `size` bytes still holds what row says was read; tail: the bytes
+    // before where that reading stopped.
+    bool holds(const RawProgress& row, uint64_t size, std::string& tail) const;
     // Keeps what of bytes, read at `at`, lies in the file's first bytes: a file emptied and
     // written anew while it is read no longer begins with them.
     void extendHead(uint64_t at, std::string_view bytes);
     // True while the file still begins with the first bytes kept.
     bool headUnchanged() const;
+    // The digest of the file's bytes [from, to).
+    std::string digestOf(uint64_t from, uint64_t to) const;
 
+    const FolderHandle& folder_;
+    std::string name_;
     std::string path_;
-    RegularFile file_;
-    std::unique_ptr<Sha256> digest_;
+    OpenFd file_;
+    int64_t device_ = 0, inode_ = 0;
     std::string head_;
+    // The last bytes handed on (up to kRawTailBytes): their digest tells the file at the next reading.
+    std::string tail_;
     uint64_t offset_ = 0;
-    uint64_t lastOffset_ = 0;
-    bool restarted_ = false;
+    Start start_ = Start::New;
+    std::optional<RawProgress> known_;
+    int64_t id_ = 0;
     bool cut_ = false;
     std::unique_ptr<Buffer> buffer_;
     std::unique_ptr<std::istream> stream_;

@@ -3,6 +3,7 @@
 #include "calc/import/importfiles.h"
 #include "platform/security/sha256.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,10 +17,19 @@ namespace {
 
 constexpr size_t kHashBlockBytes = size_t{1} << 20;
 
-void rewindToStart(const RegularFile& file, const std::string& path)
+void rewindToStart(const OpenFd& file, const std::string& path)
 {
-    if (::lseek(file.fd(), 0, SEEK_SET) < 0)
+    if (::lseek(file.get(), 0, SEEK_SET) < 0)
         throw std::runtime_error("Cannot read " + path + ": " + std::strerror(errno));
+}
+
+long readSome(const OpenFd& file, char* into, size_t size)
+{
+    for (;;) {
+        const ssize_t n = ::read(file.get(), into, size);
+        if (n >= 0 || errno != EINTR)
+            return static_cast<long>(n);
+    }
 }
 
 }  // namespace
@@ -27,7 +37,7 @@ void rewindToStart(const RegularFile& file, const std::string& path)
 // Gives the first `limit` bytes of the file from its start, then the end.
 class RawSnapshot::Buffer : public std::streambuf {
 public:
-    Buffer(RegularFile& file, uint64_t limit) : file_(file), left_(limit), data_(size_t{1} << 16, '\0') {}
+    Buffer(const OpenFd& file, uint64_t limit) : file_(file), left_(limit), data_(size_t{1} << 16, '\0') {}
 
 protected:
     int_type underflow() override
@@ -36,7 +46,7 @@ protected:
             return traits_type::to_int_type(*gptr());
         if (left_ == 0)
             return traits_type::eof();
-        const long n = file_.read(data_.data(), static_cast<size_t>(std::min<uint64_t>(left_, data_.size())));
+        const long n = readSome(file_, data_.data(), static_cast<size_t>(std::min<uint64_t>(left_, data_.size())));
         if (n < 0)
             throw std::ios_base::failure(std::strerror(errno));  // the stream turns it into badbit
         if (n == 0)
@@ -47,24 +57,27 @@ protected:
     }
 
 private:
-    RegularFile& file_;
+    const OpenFd& file_;
     uint64_t left_;
     std::string data_;
 };
 
-RawSnapshot::RawSnapshot(const std::string& path, const std::vector<std::string>& folders)
-    : file_(RegularFile::open(path))
+RawSnapshot::RawSnapshot(const FolderHandle& folder, const std::string& name) : file_(openInputFile(folder, name))
 {
-    if (!file_.isOpen())
-        throw std::runtime_error(file_.exists() ? file_.error() : "Cannot open " + path + ": " + std::strerror(ENOENT));
-    requireReadInside(file_.fd(), path, folders);
+    const std::string path = folder.pathOf(name);
+    if (!file_)
+        throw std::runtime_error("Cannot open " + path + ": " + std::strerror(ENOENT));
     // The bytes there now; whatever comes after them belongs to a later reading.
-    const uint64_t size = file_.size();
+    struct stat st {};
+    if (::fstat(file_.get(), &st) != 0)
+        throw std::runtime_error("Cannot read " + path + ": " + std::strerror(errno));
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
     Sha256 whole;
     std::string block(kHashBlockBytes, '\0');
     uint64_t read = 0;
     while (read < size) {
-        const long n = file_.read(block.data(), static_cast<size_t>(std::min<uint64_t>(size - read, block.size())));
+        const long n =
+            readSome(file_, block.data(), static_cast<size_t>(std::min<uint64_t>(size - read, block.size())));
         if (n < 0)
             throw std::runtime_error("Cannot read " + path + ": " + std::strerror(errno));
         if (n == 0)

@@ -3,7 +3,8 @@
 // their exchange writes once): its identity is that of the bytes it read.
 
 #include "calc/rawfilerecord.h"
-#include "platform/fs/regularfile.h"
+#include "platform/fs/folderhandle.h"
+#include "platform/fs/openfd.h"
 
 #include <cstdint>
 #include <istream>
@@ -16,10 +17,10 @@ namespace klv::calc {
 
 class RawSnapshot {
 public:
-    // Opens path, a file of one of folders (a name that leads out of them through a link throws
-    // LinkOutOfFolders, rawreading.h), and takes the identity of the bytes it holds now. Throws
-    // when the file cannot be opened or read.
-    RawSnapshot(const std::string& path, const std::vector<std::string>& folders);
+    // Opens `name` of folder, no link followed (a name that is no regular file of the folder
+    // throws RefusedInput), and takes the identity of the bytes it holds now. Throws when the
+    // file cannot be read.
+    RawSnapshot(const FolderHandle& folder, const std::string& name);
     ~RawSnapshot();
     RawSnapshot(const RawSnapshot&) = delete;
     RawSnapshot& operator=(const RawSnapshot&) = delete;
@@ -33,7 +34,7 @@ public:
 
 private:
     class Buffer;
-    RegularFile file_;
+    OpenFd file_;
     RawFileId id_;
     std::unique_ptr<Buffer> buffer_;
     std::unique_ptr<std::istream> stream_;

@@ -112,7 +112,15 @@ std::string ReaderContext::word(std::string_view key) const { return calcWords()
 
 void ReaderContext::reportWrongValue(const std::string& text) const
 {
-    showWarning(word("@cWrongValue") + "\n(" + word("@cNAN") + "): " + text);
+    warn(word("@cWrongValue") + "\n(" + word("@cNAN") + "): " + text);
+}
+
+void ReaderContext::warn(std::string text) const
+{
+    if (held)
+        held->add(std::move(text));
+    else
+        showWarning(text);
 }
 
 void ReaderContext::reportWrongType() const { showError(word("@cWrongType")); }
@@ -129,7 +137,7 @@ void ReaderContext::tellLongLines()
         return;
     std::string text = ReplaceAllStr(word("@cLongLines"), "%1", std::to_string(longLines_));
     text = ReplaceAllStr(text, "%2", std::to_string(kRecordLines.maxLineBytes));
-    showWarning(ReplaceAllStr(text, "%3", std::to_string(firstLongLine_)));
+    warn(ReplaceAllStr(text, "%3", std::to_string(firstLongLine_)));
     longLines_ = 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "calc/calcprogress.h"
 #include "calc/import/exchangelayout.h"
+#include "calc/import/heldwarnings.h"
 #include "calc/import/importcall.h"
 #include "calc/import/namelist.h"
 #include "calc/import/pinstate.h"
@@ -45,6 +46,9 @@ public:
 
     // Where append tells the texts it finds cut (klvcalc.log); unset: they are not told.
     std::function<void(const std::string&)> tellCut;
+    // Where the readers' warnings wait until the import holds no write transaction (the import
+    // shows them once its calls are filed); unset: they are shown at once.
+    HeldWarnings* held = nullptr;
 
     // Hands a complete call to the sink. An extension, PIN code, account code or cost centre
     // longer than its call-table column is filed cut to the column, and a name (nameRead, as the
@@ -65,7 +69,7 @@ public:
     void showPosition(uint64_t position, uint64_t size);
 
     // The messages of the readers. Outside a GUI host the notifier only logs them, so an
-    // unattended import never waits for a person.
+    // unattended import never waits for a person. The warnings go through `held`.
     void reportWrongValue(const std::string& text) const;
     void reportWrongType() const;
     // A raw line longer than the line reader keeps (no record is that long, so it is no call) is
@@ -80,6 +84,8 @@ public:
                     const std::string& group);
 
 private:
+    void warn(std::string text) const;
+
     // The call table's widths of the codes append tells cut, read once.
     const int extWidth_, pinWidth_, accWidth_, extClassWidth_;
     std::chrono::steady_clock::time_point lastEvents_{};

@@ -18,9 +18,9 @@ bool isAscii(std::string_view s)
 
 RecordLine RecordLine::fromRaw(std::string_view bytes)
 {
-    if (isAscii(bytes))
-        return fromUtf8(bytes);
-    return fromUtf8(toUtf8Text(bytes));
+    RecordLine line;
+    line.text_.assign(bytes);
+    return line;
 }
 
 RecordLine RecordLine::fromUtf8(std::string_view text)
@@ -29,7 +29,7 @@ RecordLine RecordLine::fromUtf8(std::string_view text)
     if (isAscii(text)) {
         line.text_.assign(text);
     } else {
-        line.ascii_ = false;
+        line.narrow_ = false;
         line.wide_ = toCodePoints(text);
     }
     return line;
@@ -41,8 +41,10 @@ std::string RecordLine::text(int column, int length) const
         return {};
     const size_t from = static_cast<size_t>(column) - 1;
     const size_t count = std::min(static_cast<size_t>(length), size() - from);
-    if (ascii_)
-        return text_.substr(from, count);
+    if (narrow_) {
+        const std::string_view bytes = std::string_view(text_).substr(from, count);
+        return isAscii(bytes) ? std::string(bytes) : toUtf8Text(bytes);
+    }
     std::string out;
     for (size_t i = from; i < from + count; ++i)
         appendUtf8(out, wide_[i]);
@@ -54,14 +56,14 @@ char32_t RecordLine::at(int column) const
     if (!usable(column))
         return 0;
     const size_t i = static_cast<size_t>(column) - 1;
-    return ascii_ ? static_cast<char32_t>(text_[i]) : wide_[i];
+    return narrow_ ? windows1250Table()[static_cast<unsigned char>(text_[i])] : wide_[i];
 }
 
 void RecordLine::padTo(size_t length)
 {
     if (size() >= length)
         return;
-    if (ascii_)
+    if (narrow_)
         text_.append(length - text_.size(), ' ');
     else
         wide_.append(length - wide_.size(), U' ');
@@ -69,7 +71,7 @@ void RecordLine::padTo(size_t length)
 
 void RecordLine::cutTo(size_t length)
 {
-    if (ascii_) {
+    if (narrow_) {
         if (text_.size() > length)
             text_.resize(length);
     } else if (wide_.size() > length) {
@@ -79,8 +81,8 @@ void RecordLine::cutTo(size_t length)
 
 std::string RecordLine::utf8() const
 {
-    if (ascii_)
-        return text_;
+    if (narrow_)
+        return isAscii(text_) ? text_ : toUtf8Text(text_);
     std::string out;
     for (char32_t c : wide_)
         appendUtf8(out, c);

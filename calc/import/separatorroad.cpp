@@ -56,12 +56,14 @@ void SeparatorRoad(ImportRun& run, bool smdr)
         const RawTextReader reader = [](ReaderContext& ctx, std::istream& in, uint64_t size, LineSink&) {
             ImportSeparatedFile(ctx, in, size);
         };
-        ReadCollectionFile(run, CollectionFileRoad{reader, {}, s.siteFolder, true});
+        ReadCollectionFile(run, CollectionFileRoad{reader, nullptr, &run.siteFolder(), true});
         return;
     }
     const SmdrSettings smdrSettings = readSmdrSettings(s);
     const std::string folder = AddSlash(paths::toSlashes(smdrSettings.path));
-    std::vector<std::string> names = paths::listFiles(folder, smdrSettings.fileMask);
+    // The folder an administrator set, opened once; its files are read through it.
+    const FolderHandle smdrFolder = FolderHandle::open(folder);
+    std::vector<std::string> names = smdrFolder.listFiles(smdrSettings.fileMask);
     // Ordinal order, the order LastFile is compared in.
     std::sort(names.begin(), names.end());
 
@@ -71,8 +73,7 @@ void SeparatorRoad(ImportRun& run, bool smdr)
     for (const std::string& name : names) {
         if (!(name > smdrSettings.lastFile))
             continue;
-        const std::string path = paths::joinPath(folder, name);
-        RawSnapshot file(path, {folder});
+        RawSnapshot file(smdrFolder, name);
         lastFile = name;
         if (run.alreadyFiled(file.id()))
             continue;

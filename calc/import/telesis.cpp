@@ -1,10 +1,9 @@
 #include "calc/import/telesis.h"
 
+#include "calc/import/importfiles.h"
 #include "calc/import/rawlines.h"
 #include "calc/import/rawreading.h"
 #include "platform/fs/filecontent.h"
-#include "platform/fs/paths.h"
-#include "platform/fs/regularfile.h"
 #include "platform/ini/inifile.h"
 #include "platform/text/codepage.h"
 
@@ -52,12 +51,9 @@ std::string joinLines(const std::vector<Line>& lines)
     return out;
 }
 
-void writeInside(const std::string& folder, const std::string& name, const std::string& bytes)
+void writeInside(const FolderHandle& folder, const std::string& name, const std::string& bytes)
 {
-    const std::string path = fileIn(folder, name);
-    requireInside(folder, path);
-    if (const FsResult r = writeFileAtomic(path, bytes); !r)
-        throw std::runtime_error(r.error);
+    writeOwnFile(folder, nameIn(folder, name), bytes);
 }
 
 bool allBlank(const Line& text)
@@ -178,36 +174,35 @@ std::vector<Line> TelesisPreparation::waitingToKeep() const
     return keep;
 }
 
-bool PrepareTelesis(const std::string& folder, const std::function<void(uint64_t lineNumber)>& longLine)
+bool PrepareTelesis(const FolderHandle& folder, const std::function<void(uint64_t lineNumber)>& longLine)
 {
-    const std::string tele = fileIn(folder, kPrepared);
-    const FileRead marker = readInputFile(fileIn(folder, kMarker), {folder});
+    const std::string tele = nameIn(folder, kPrepared);
+    const FileRead marker = readInputFile(folder, nameIn(folder, kMarker));
     if (marker.exists && marker.result) {
-        const FileRead current = readInputFile(tele, {folder});
+        const FileRead current = readInputFile(folder, tele);
         if (current.exists && current.result && digest(current.bytes) == marker.bytes)
             return true;  // prepared already; its pricing failed last time
     }
 
     // The raw file of the last import makes way for this one; without a new one it stays.
-    if (!paths::fileExists(tele))
+    if (!folder.hasFile(tele))
         return true;
     // Opened before the raw file is moved: an error file that cannot be one (a pipe, a link)
     // ends the import with tele.wrk still in its place for the next one.
     ErrorFile rejected(folder, "hibas_ts.txt");
-    const std::string raw = paths::joinPath(folder, kRaw);
-    if (const std::string old = fileIn(folder, kRaw); paths::fileExists(old))
-        if (const FsResult r = paths::removeFile(old); !r)
+    if (const auto old = folder.find(kRaw); old && folder.hasFile(*old))
+        if (const FsResult r = folder.remove(*old); !r)
             throw std::runtime_error(r.error);
-    if (!paths::renameFile(tele, raw))
+    if (!folder.rename(tele, folder, kRaw, false))
         return true;
 
-    const TelesisSettings settings = ReadTelesisSettings(folder);
-    const FileRead waitingFile = readInputFile(fileIn(folder, kWaiting), {folder});
+    const TelesisSettings settings = ReadTelesisSettings(folder.path());
+    const FileRead waitingFile = readInputFile(folder, nameIn(folder, kWaiting));
     if (!waitingFile.result)
         throw std::runtime_error(waitingFile.result.error);
     TelesisPreparation prep(settings, readLines(waitingFile.bytes));
 
-    RawReading rawFile(raw, std::nullopt, {folder});
+    RawReading rawFile(folder, kRaw);
     std::istream& in = rawFile.stream(rawFile.look().size);
     LineReader reader(in, kRecordLines);
     std::vector<Line> prepared;
@@ -223,7 +218,7 @@ bool PrepareTelesis(const std::string& folder, const std::function<void(uint64_t
             }
         }
     } catch (const ReadError& e) {
-        throw std::runtime_error("Cannot read " + raw + ": " + e.what());
+        throw std::runtime_error("Cannot read " + rawFile.path() + ": " + e.what());
     }
     rejected.close();
 
@@ -234,11 +229,10 @@ bool PrepareTelesis(const std::string& folder, const std::function<void(uint64_t
     return true;
 }
 
-void ForgetTelesisPreparation(const std::string& folder)
+void ForgetTelesisPreparation(const FolderHandle& folder)
 {
-    const std::string marker = fileIn(folder, kMarker);
-    if (paths::fileExists(marker))
-        if (const FsResult r = paths::removeFile(marker); !r)
+    if (const auto marker = folder.find(kMarker); marker && folder.hasFile(*marker))
+        if (const FsResult r = folder.remove(*marker); !r)
             throw std::runtime_error(r.error);
 }
 

@@ -7,6 +7,7 @@
 #include "calc/import/importfiles.h"
 #include "calc/import/telesislines.h"
 #include "calc/import/telesiswaiting.h"
+#include "platform/fs/folderhandle.h"
 
 #include <cstdint>
 #include <functional>
@@ -52,9 +53,10 @@ private:
 // there (its pricing failed) is not prepared again. Rejected lines go to hibas_ts.txt, and so
 // does a line longer than the line reader keeps, which longLine is told of by its number. I/O
 // errors are thrown. Returns true (the fixed-position reader then reads tele.wrk).
-bool PrepareTelesis(const std::string& collectionFolder, const std::function<void(uint64_t lineNumber)>& longLine = {});
+bool PrepareTelesis(const FolderHandle& collectionFolder,
+                    const std::function<void(uint64_t lineNumber)>& longLine = {});
 
 // After the prepared tele.wrk was priced and moved away.
-void ForgetTelesisPreparation(const std::string& collectionFolder);
+void ForgetTelesisPreparation(const FolderHandle& collectionFolder);
 
 }  // namespace klv::calc

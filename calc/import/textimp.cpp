@@ -5,6 +5,7 @@
 #include "calc/calclog.h"
 #include "calc/calcwords.h"
 #include "calc/calltables.h"
+#include "calc/import/heldwarnings.h"
 #include "calc/import/importfiles.h"
 #include "calc/import/roads.h"
 #include "calc/import/worktablename.h"
@@ -56,19 +57,19 @@ void giveBackFreePages(Database& db, const CalcSettings& s)
 // The import's private work table in the site folder, dropped again whatever happens.
 class PrivateWorkTable {
 public:
-    PrivateWorkTable(const CalcSettings& s, std::string table) : s_(s), table_(std::move(table))
+    // site: a connection to the site's store that outlives this object.
+    PrivateWorkTable(const CalcSettings& s, Database& site, std::string table)
+        : s_(s), site_(site), table_(std::move(table))
     {
         CHKDB_MUNKA(s_.siteFolder.c_str(), table_.c_str(), false);
-        Database site(s_.siteFolder);
-        if (!site.tableExists(table_))
+        if (!site_.tableExists(table_))
             throw std::runtime_error(ReplaceAllStr(calcWords().text("@cNoWorkTable", s_.language), "%1", table_));
     }
     ~PrivateWorkTable()
     {
         try {
-            Database site(s_.siteFolder);
-            site.dropTable(table_);
-            giveBackFreePages(site, s_);
+            site_.dropTable(table_);
+            giveBackFreePages(site_, s_);
         } catch (const std::exception& e) {
             WriteCalcLog(s_.dbFolder, std::string("(TextImp) ") + e.what());
         }
@@ -78,15 +79,15 @@ public:
 
 private:
     const CalcSettings& s_;
+    Database& site_;
     std::string table_;
 };
 
 // The work tables of importers that died: each holds a whole file's rows, and nobody else would
 // ever drop them. Called under the site's lock.
-void dropStrayWorkTables(const CalcSettings& s)
+void dropStrayWorkTables(const CalcSettings& s, Database& site)
 {
     try {
-        Database site(s.siteFolder);
         for (const std::string& table : site.listTables("tmp_*")) {
             const auto pid = WorkTableProcess(table);
             if (!pid || processRuns(*pid))
@@ -110,6 +111,9 @@ int ImportByExchangeType(const CalcSettings& s, CalcProgress& progress, const Te
         showError(calcWords().text("@cWrongType", s.language));
         return 0;
     }
+    // Declared outside the run: its warnings are shown also when the run ends by an error, once
+    // the run's transactions have gone with it.
+    HeldWarnings held;
     try {
         if (!s.folderError.empty()) {
             WriteCalcLog(s.dbFolder, "(TextImp) [" + s.site.sysName + "] " + s.folderError);
@@ -129,10 +133,15 @@ int ImportByExchangeType(const CalcSettings& s, CalcProgress& progress, const Te
             showWarning(text);
             return 0;
         }
-        dropStrayWorkTables(s);
-        const PrivateWorkTable work(s, workTable);
+        // Held while the import runs: the import's other connections to the stores then open and
+        // close without checkpointing each store's log and making it anew every time.
+        const Database keptShared(s.dbFolder);
+        Database site(s.siteFolder);
+        dropStrayWorkTables(s, site);
+        const PrivateWorkTable work(s, site, workTable);
         ImportRun run(s, progress, request, workTable);
-        run.pins.load(s.siteFolder);
+        run.ctx().held = &held;
+        run.pins.load(run.siteFolder());
 
         if (s.textCollection)
             TextRoad(run);
@@ -141,8 +150,9 @@ int ImportByExchangeType(const CalcSettings& s, CalcProgress& progress, const Te
 
         // A failed pricing leaves the PIN lines it used for the next attempt.
         if (!run.pricingFailed())
-            run.pins.save(s.siteFolder);
+            run.pins.save(run.siteFolder());
         run.work().commit();
+        held.show();
         if (const std::string dat = datFolderOf(s.siteFolder);
             paths::fileExists(paths::joinPath(dat, kStoreFileName))) {
             Database store(dat);
@@ -151,13 +161,15 @@ int ImportByExchangeType(const CalcSettings& s, CalcProgress& progress, const Te
         run.eventLog("[" + s.site.sysName + "] Kimenő:" + std::to_string(run.filedOutgoing())
                      + " Bejövő:" + std::to_string(run.filedIncoming()));
         return static_cast<int>(run.filedOutgoing() + run.filedIncoming());
-    } catch (const LinkOutOfFolders& e) {
-        std::string text = ReplaceAllStr(calcWords().text("@cLinkOut", s.language), "%1", e.name);
-        text = "[" + s.site.sysName + "] " + ReplaceAllStr(text, "%2", e.target);
+    } catch (const RefusedInput& e) {
+        const std::string text =
+            "[" + s.site.sysName + "] " + FillArgs(calcWords().text("@cRefusedInput", s.language), {e.name, e.reason});
         WriteCalcLog(s.dbFolder, "(TextImp) " + text);
+        held.show();
         showError(text);
         return 0;
     } catch (const std::exception& e) {
+        held.show();
         showError(e.what());
         return 0;
     }

@@ -8,8 +8,9 @@
 #include "calc/import/roads.h"
 #include "calc/import/telesis.h"
 #include "common/textlines.h"
-#include "platform/fs/paths.h"
-#include "platform/fs/regularfile.h"
+#include "platform/fs/fileopener.h"
+
+#include <sys/stat.h>
 
 #include <stdexcept>
 
@@ -26,7 +27,7 @@ bool startsWith(const std::string& text, std::string_view prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-void readTeleWrk(ImportRun& run, RawTextReader reader, const std::string& errorFolder, const std::string& bakFolder,
+void readTeleWrk(ImportRun& run, RawTextReader reader, const FolderHandle* errorFolder, const FolderHandle* bakFolder,
                  bool names, bool ownFile = false)
 {
     if (!run.layout().found) {
@@ -34,6 +35,24 @@ void readTeleWrk(ImportRun& run, RawTextReader reader, const std::string& errorF
         return;
     }
     ReadCollectionFile(run, CollectionFileRoad{std::move(reader), errorFolder, bakFolder, names, ownFile});
+}
+
+// What is at tele.wrk: nothing (a run with nothing to import), a file, or something else, which
+// is refused by its name.
+bool hasTeleWrk(const ImportRun& run)
+{
+    const FolderHandle& collection = run.collectionFolder();
+    if (!collection.isOpen()) {
+        if (!run.collectionError().empty())
+            throw RefusedInput(run.settings().collectionFolder, run.collectionError());
+        return false;
+    }
+    struct stat st {};
+    if (!collection.look(nameIn(collection, "tele.wrk"), st))
+        return false;
+    if (!S_ISREG(st.st_mode))
+        throw RefusedInput(collection.pathOf(nameIn(collection, "tele.wrk")), notRegularFileText(st.st_mode));
+    return true;
 }
 
 void runFeed(ImportRun& run, const char* library, const char* entry)
@@ -53,13 +72,11 @@ void TextRoad(ImportRun& run)
 {
     const std::string& type = run.type();
     const std::string& collection = run.settings().collectionFolder;
-    const std::string& site = run.settings().siteFolder;
-    if (type != kSmdrType && type != kOxoType && type != kPgsqlType) {
-        const RegularFileStream probe(fileIn(collection, "tele.wrk"));
-        if (!probe.exists()) {
-            run.eventLog("File does not exists: " + collection + "tele.wrk");
-            return;
-        }
+    const FolderHandle* collectionFolder = &run.collectionFolder();
+    const FolderHandle* site = &run.siteFolder();
+    if (type != kSmdrType && type != kOxoType && type != kPgsqlType && !hasTeleWrk(run)) {
+        run.eventLog("File does not exists: " + collection + "tele.wrk");
+        return;
     }
     if (type != kOxoType && type != kPgsqlType)
         run.requireLocatedFields(true);
@@ -68,7 +85,7 @@ void TextRoad(ImportRun& run)
     if (type == kSmdrType && run.layout().csv)
         SeparatorRoad(run, true);
     else if (startsWith(type, "A4400") || startsWith(type, "MC6500-2"))
-        readTeleWrk(run, ImportPositionalText, collection, collection, true);
+        readTeleWrk(run, ImportPositionalText, collectionFolder, collectionFolder, true);
     else if (type == kOxoType)
         runFeed(run, "oxofeed", "PumpXML");
     else if (type == kPgsqlType)
@@ -77,18 +94,18 @@ void TextRoad(ImportRun& run)
         readTeleWrk(run, ImportDefr6Text, site, site, false);
     else if (startsWith(type, "TELESIS")) {
         const bool prepared =
-            PrepareTelesis(collection, [&run](uint64_t lineNumber) { run.ctx().noteLongLine(lineNumber); });
+            PrepareTelesis(*collectionFolder, [&run](uint64_t lineNumber) { run.ctx().noteLongLine(lineNumber); });
         run.ctx().tellLongLines();
         if (prepared) {
-            readTeleWrk(run, ImportFixedColumns, collection, site, true, true);
+            readTeleWrk(run, ImportFixedColumns, collectionFolder, site, true, true);
             // Once the prepared file has gone to tele.bak, the next tele.wrk is a raw one.
-            if (!paths::fileExists(fileIn(collection, "tele.wrk")))
-                ForgetTelesisPreparation(collection);
+            if (!collectionFolder->hasFile(nameIn(*collectionFolder, "tele.wrk")))
+                ForgetTelesisPreparation(*collectionFolder);
         }
     } else if (run.layout().csv)
         SeparatorRoad(run, false);
     else
-        readTeleWrk(run, ImportFixedColumns, collection, site, true);
+        readTeleWrk(run, ImportFixedColumns, collectionFolder, site, true);
 }
 
 }  // namespace klv::calc

@@ -1,6 +1,6 @@
 #include "calc/import/worktable.h"
 
-#include "calc/crashpoint.h"
+#include "common/crashpoint.h"
 
 namespace klv::calc {
 

@@ -15,18 +15,15 @@ namespace calctest {
 
 std::string place(std::initializer_list<std::pair<int, std::string>> fields)
 {
-    std::u32string line;
+    // The columns of a raw record are its bytes.
+    std::string line;
     for (const auto& [column, text] : fields) {
-        const std::u32string chars = klv::toCodePoints(text);
         const size_t at = static_cast<size_t>(column) - 1;
-        if (line.size() < at + chars.size())
-            line.resize(at + chars.size(), U' ');
-        line.replace(at, chars.size(), chars);
+        if (line.size() < at + text.size())
+            line.resize(at + text.size(), ' ');
+        line.replace(at, text.size(), text);
     }
-    std::string out;
-    for (char32_t c : line)
-        klv::appendUtf8(out, c);
-    return out;
+    return line;
 }
 
 std::string fixedCallLine(const std::string& ext, const std::string& called, const std::string& day,

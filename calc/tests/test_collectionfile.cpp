@@ -3,10 +3,12 @@
 // two-line record whose lines fall into two readings, a name that leads out of the site's
 // folders, and a backup that cannot be written.
 
-#include "calc/crashpoint.h"
 #include "calc/import/rawreading.h"
 #include "calc/import/textimp.h"
 #include "calc/tests/importfixture.h"
+#include "common/crashpoint.h"
+#include "platform/fs/fswords.h"
+#include "platform/security/sha256.h"
 
 #include <gmock/gmock.h>
 
@@ -22,6 +24,7 @@
 
 using namespace calctest;
 using namespace klv::calc;
+using klv::observeCrashPoints;
 using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -164,18 +167,28 @@ TEST_F(QuietTime, AFileWrittenOnIsNotMovedAside)
     EXPECT_EQ(readFile(site + "tele.bak"), call(1) + "\r\n" + call(2) + "\r\n");
 }
 
-// A store whose record of how far files were read was made before it kept the moment of each
-// look: it gains the column, and the file is read on from where it was.
-TEST_F(CollectionFile, ARecordOfReadingsWithoutTheMomentsIsReadOn)
+// A store whose record of how far files were read was made by an earlier version (one row per
+// path, with the digest of all bytes read): the file that still begins with those bytes is read
+// on from where it was, and its row becomes one of this version.
+TEST_F(CollectionFile, ARecordOfAnEarlierVersionIsReadOn)
 {
     writeFile(collection + "tele.wrk", call(1) + "\r\n");
     EXPECT_EQ(textImp(), 1);
+    exec(dat(), "DROP TABLE rawprogress");
     exec(dat(),
-         "CREATE TABLE old AS SELECT NAME, SIZE, DIGEST, SEENSIZE, SEENTIME, CARRY, ERRFILE, ERRSIZE, DT FROM "
-         "rawreads; DROP TABLE rawreads; ALTER TABLE old RENAME TO rawreads");
+         "CREATE TABLE rawreads (NAME TEXT PRIMARY KEY NOT NULL, SIZE DECIMAL(20) NOT NULL, DIGEST CHAR(64) "
+         "NOT NULL, SEENSIZE DECIMAL(20), SEENTIME DECIMAL(20), CARRY TEXT, ERRFILE TEXT, ERRSIZE DECIMAL(20), "
+         "DT TIMESTAMP)");
+    exec(dat(),
+         "INSERT INTO rawreads (NAME, SIZE, DIGEST) VALUES ('" + collection + "tele.wrk', "
+             + std::to_string(call(1).size() + 2) + ", '" + klv::sha256Hex(call(1) + "\r\n") + "')");
     append(call(2) + "\r\n");
     EXPECT_EQ(textImp(), 1);
     EXPECT_EQ(filed(), 2);
+    EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM rawreads"), "0") << "the old row made way for a new one";
+    append(call(3) + "\r\n");
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_EQ(filed(), 3);
 }
 
 // A two-line record (a header and its detail lines) whose lines reach the file across imports:
@@ -196,30 +209,26 @@ TEST_F(CollectionFile, ATwoLineRecordSplitBetweenReadingsIsOneRecord)
                             ElementsAre("200", "0662123453")));
 }
 
-// A raw file laid as a link to a file outside the site's folders is not read: nothing of it is
-// filed or copied into hibas.txt, and the run names the link. A link inside the folder is read.
-TEST_F(CollectionFile, ALinkOutOfTheSiteFoldersIsRefusedByItsName)
+// A raw file laid as a link is not read, whether it leads out of the site's folders or stays in
+// them: nothing of it is filed or copied into hibas.txt, and the run names the link.
+TEST_F(CollectionFile, ALinkIsRefusedByItsName)
 {
     const std::string secret = temp.sub("elsewhere") + "secret.txt";
     writeFile(secret, call(1) + "\r\nnot a call\r\n");
     ::chmod(secret.c_str(), 0600);
-    fs::create_symlink(secret, collection + "tele.wrk");
-    EXPECT_EQ(textImp(), 0);
-    EXPECT_THAT(messages(),
-                ElementsAre(HasSubstr(collection
-                                      + "tele.wrk: a hivatkozás a telephely mappáin kívülre "
-                                        "vezet ("
-                                      + secret + ")")));
-    EXPECT_THAT(calcLog(), Contains(HasSubstr("kívülre vezet")));
-    EXPECT_EQ(filed(), 0);
-    EXPECT_FALSE(fs::exists(collection + "hibas.txt") && !readFile(collection + "hibas.txt").empty());
-
-    fs::remove(collection + "tele.wrk");
     writeFile(collection + "tele.1", call(2) + "\r\n");
-    fs::create_symlink(collection + "tele.1", collection + "tele.wrk");
-    notifier.clear();
-    EXPECT_EQ(textImp(), 1) << "a link that stays in the folder";
-    EXPECT_THAT(messages(), IsEmpty());
+    for (const std::string& target : {secret, collection + "tele.1"}) {
+        SCOPED_TRACE(target);
+        fs::remove(collection + "tele.wrk");
+        fs::create_symlink(target, collection + "tele.wrk");
+        notifier.clear();
+        EXPECT_EQ(textImp(), 0);
+        const std::string said = collection + "tele.wrk: " + klv::fsText("@cIsLink") + ", ezért nem lett beolvasva.";
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr(said)));
+        EXPECT_THAT(calcLog(), Contains(HasSubstr(said)));
+        EXPECT_EQ(filed(), 0);
+        EXPECT_FALSE(fs::exists(collection + "hibas.txt") && !readFile(collection + "hibas.txt").empty());
+    }
 }
 
 // hibas.txt laid as a link to tele.wrk: the import refuses it, and the lines an unfinished
@@ -252,7 +261,6 @@ TEST_F(CollectionFile, ABackupThatCannotBeWrittenNeverHoldsTheNextHandOver)
     EXPECT_FALSE(fs::exists(collection + "tele.wrk"));
     EXPECT_EQ(readFile(collection + "tele.bak"), call(1) + "\r\n");
 
-    fs::create_directories(collection + "tele.bak.d");
     fs::remove(collection + "tele.bak");
     fs::create_directories(collection + "tele.bak/x");
     writeFile(collection + "tele.wrk", call(2) + "\r\n");
@@ -268,27 +276,94 @@ TEST_F(CollectionFile, ABackupThatCannotBeWrittenNeverHoldsTheNextHandOver)
     EXPECT_EQ(filed(), 2);
 }
 
-// A collector that let go of tele.wrk (a new tele.dat, two quiet seconds) writes once more just
-// as the import moves the file aside: the record reached the file that became tele.bak, and is
-// filed all the same.
+// A collector that let go of tele.wrk (a new tele.dat, two quiet seconds) opens it once more and
+// writes a record just as the import moves the file aside: the record reached the file that
+// became tele.bak, and is filed all the same.
 TEST_F(CollectionFile, ARecordWrittenAsTheFileIsMovedIsFiled)
+{
+    writeFile(collection + "tele.wrk", call(1) + "\r\n");
+    writeFile(collection + "tele.dat", "");
+    const std::string late = call(2) + "\r\n";
+    observeCrashPoints([&](const char* point) {
+        if (std::string(point) == "moving")
+            append(late);
+    });
+    EXPECT_EQ(textImp(), 2);
+    observeCrashPoints({});
+    EXPECT_EQ(filed(), 2);
+    EXPECT_EQ(readFile(site + "tele.bak"), call(1) + "\r\n" + late);
+    EXPECT_FALSE(fs::exists(collection + "tele.wrk"));
+}
+
+// A collector that still holds the file open for writing, while another makes a new tele.dat:
+// the file is never moved aside while it is held, however long it stays unchanged.
+TEST_F(CollectionFile, AFileHeldForWritingIsNotMovedAside)
 {
     writeFile(collection + "tele.wrk", call(1) + "\r\n");
     writeFile(collection + "tele.dat", "");
     const int held = ::open((collection + "tele.wrk").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     ASSERT_GE(held, 0);
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_TRUE(fs::exists(collection + "tele.wrk")) << "held";
     const std::string late = call(2) + "\r\n";
-    observeCrashPoints([&](const char* point) {
-        if (std::string(point) == "moving") {
-            EXPECT_EQ(::write(held, late.data(), late.size()), static_cast<ssize_t>(late.size()));
-        }
-    });
-    EXPECT_EQ(textImp(), 2);
-    observeCrashPoints({});
+    EXPECT_EQ(::write(held, late.data(), late.size()), static_cast<ssize_t>(late.size()));
     ::close(held);
-    EXPECT_EQ(filed(), 2);
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_FALSE(fs::exists(collection + "tele.wrk")) << "let go";
     EXPECT_EQ(readFile(site + "tele.bak"), call(1) + "\r\n" + late);
+    EXPECT_EQ(filed(), 2);
+}
+
+// A collector that held tele.wrk when it was moved aside (one of another user, whom this machine
+// does not show) writes into tele.bak: what reached the backup is read before anything replaces
+// it, and a backup written since the last look makes the next tele.wrk wait for the next import.
+TEST_F(CollectionFile, ABackupWrittenAfterItsMoveIsReadBeforeItIsReplaced)
+{
+    writeFile(collection + "tele.wrk", call(1) + "\r\n");
+    writeFile(collection + "tele.dat", "");
+    EXPECT_EQ(textImp(), 1);
+    ASSERT_EQ(readFile(site + "tele.bak"), call(1) + "\r\n");
+    std::ofstream(site + "tele.bak", std::ios::binary | std::ios::app) << call(2) << "\r\n";
+    writeFile(collection + "tele.wrk", call(3) + "\r\n");
+    EXPECT_EQ(textImp(), 2) << "the new file, and what reached the backup";
+    EXPECT_TRUE(fs::exists(collection + "tele.wrk")) << "the backup was written since the last look";
+    EXPECT_EQ(textImp(), 0);
     EXPECT_FALSE(fs::exists(collection + "tele.wrk"));
+    EXPECT_EQ(readFile(site + "tele.bak"), call(3) + "\r\n");
+    EXPECT_EQ(filed(), 3);
+}
+
+// A record changed in place among the last bytes read (which tell whether the file still holds
+// what was read): the file is read again from its start, the calls filed before are passed over,
+// said in klvcalc.log, and the record changed is filed as the call it now is.
+TEST_F(CollectionFile, ARecordChangedInPlaceAmongTheLastBytesReadIsFiledAsItIsNow)
+{
+    writeFile(collection + "tele.wrk", call(1) + "\r\n" + call(2) + "\r\n");
+    EXPECT_EQ(textImp(), 2);
+    {
+        std::fstream file(collection + "tele.wrk", std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(static_cast<std::streamoff>(call(1).size() + 2 + 27 + 9));
+        file << '9';
+    }
+    append(call(3) + "\r\n");
+    EXPECT_EQ(textImp(), 2) << "the record as it is now, and the new one";
+    EXPECT_EQ(filed(), 4);
+    EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM \"TO240300.dbf\" WHERE CALLED = '0662123459'"), "1");
+    EXPECT_THAT(calcLog(), Contains(HasSubstr("tele.wrk: 1 hívása már korábban fel lett dolgozva")));
+}
+
+// The calls filed before are recognised as many times as they were filed: a file that holds a
+// call twice files it twice, and read again from its start (its record deleted) passes both.
+TEST_F(CollectionFile, ACallTwiceInAFileIsPassedOverTwice)
+{
+    writeFile(collection + "tele.wrk", call(1) + "\r\n" + call(1) + "\r\n" + call(2) + "\r\n");
+    EXPECT_EQ(textImp(), 3);
+    exec(dat(), "DELETE FROM rawprogress");
+    append(call(1) + "\r\n");
+    EXPECT_EQ(textImp(), 1) << "the third of its kind";
+    EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM \"TO240300.dbf\" WHERE CALLED = '0662123451'"), "3");
+    EXPECT_THAT(calcLog(), Contains(HasSubstr("3 hívása már korábban fel lett dolgozva")));
 }
 
 // A collector that empties the file it holds while it is read and writes it anew, more than a
@@ -340,8 +415,9 @@ TEST_F(CollectionFile, AFileEmptiedAndWrittenAnewWhileReadIsReadAnewWhole)
 TEST_F(CollectionFile, AReadingGivesWholeLinesOnly)
 {
     const std::string path = collection + "raw.txt";
+    const klv::FolderHandle folder = klv::FolderHandle::open(collection);
     writeFile(path, "one\n\r\ntwo\r\nthr");
-    RawReading first(path, std::nullopt, {collection});
+    RawReading first(folder, "raw.txt");
     std::ostringstream a;
     a << first.stream(4).rdbuf();
     EXPECT_EQ(a.str(), "one\n");
@@ -352,17 +428,23 @@ TEST_F(CollectionFile, AReadingGivesWholeLinesOnly)
     EXPECT_EQ(first.offset(), 11u);
 
     writeFile(path + ".bom", "\xEF\xBB\xBFone\n");
-    RawReading marked(path + ".bom", std::nullopt, {collection});
+    RawReading marked(folder, "raw.txt.bom");
     std::ostringstream c;
     c << marked.stream(7).rdbuf();
     EXPECT_EQ(c.str(), "one\n") << "a UTF-8 byte-order mark is no part of the first line";
 
-    RawReading again(path, first.progress(), {collection});
-    EXPECT_EQ(again.offset(), 11u) << "the file begins with what was read";
+    const RawProgressRecord record(dat());
+    record.note(first.progress());
+    RawReading again(folder, "raw.txt", &record);
+    EXPECT_EQ(again.offset(), 11u) << "the file still holds what was read";
+    EXPECT_EQ(again.start(), RawReading::Start::ReadOn);
     writeFile(path, "ONE\n\r\ntwo\r\nthree\r\n");
-    RawReading rewritten(path, first.progress(), {collection});
-    EXPECT_EQ(rewritten.offset(), 0u) << "a file that no longer begins with it is new";
-    EXPECT_TRUE(rewritten.restarted());
+    RawReading rewritten(folder, "raw.txt", &record);
+    EXPECT_EQ(rewritten.offset(), 0u) << "a file that no longer holds it is read from its start";
+    EXPECT_EQ(rewritten.start(), RawReading::Start::Changed);
+    writeFile(collection + "other.txt", "another\n");
+    RawReading unknown(folder, "other.txt", &record);
+    EXPECT_EQ(unknown.start(), RawReading::Start::New);
 }
 
 }  // namespace

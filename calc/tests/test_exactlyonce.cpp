@@ -277,8 +277,9 @@ TEST_F(ExactlyOnce, LinesAppendedDuringAnImportAreReadByTheNext)
         SCOPED_TRACE(point);
         if (hasTable(dat(), "TO240300.dbf")) {
             exec(dat(), "DROP TABLE \"TO240300.dbf\"");
-            exec(dat(), "DELETE FROM rawreads");
+            exec(dat(), "DELETE FROM rawprogress");
             std::filesystem::remove(collection + "tele.dat");
+            std::filesystem::remove(site + "tele.bak");
         }
         writeFile(collection + "tele.wrk", raw);
         const int writer = ::open((collection + "tele.wrk").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -603,15 +604,15 @@ TEST_F(ExactlyOnce, ALayoutThatLostAFieldColumnIsRefusedUntilItIsSetAgain)
     EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM \"TO240300.dbf\" WHERE CALLED = '0662123456'"), "2");
 }
 
-// How far tele.wrk was read is one row of the record, whatever files the name held.
-TEST_F(ExactlyOnce, TheRecordKeepsOneRowPerRawFileName)
+// How far each raw file was read is a row of the record; a row not written for a year goes.
+TEST_F(ExactlyOnce, TheRecordForgetsAFileNotSeenForAYear)
 {
     writeFile(collection + "tele.wrk", rawFile(1));
     EXPECT_EQ(textImp(), 1);
     klv::Clock::setNow(klv::Clock::now().addSeconds(int64_t{367} * 86400));
     writeFile(collection + "tele.wrk", laterCalls(2));
     EXPECT_EQ(textImp(), 2);
-    EXPECT_EQ(one(dat(), "SELECT COUNT(*) || ' ' || MIN(SIZE) FROM rawreads"),
+    EXPECT_EQ(one(dat(), "SELECT COUNT(*) || ' ' || MIN(SIZE) FROM rawprogress"),
               "1 " + std::to_string(laterCalls(2).size()));
 }
 

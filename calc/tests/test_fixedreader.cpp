@@ -125,7 +125,7 @@ TEST_F(FixedReader, ReadsCallsAndRejectsOtherLines)
 
     ASSERT_EQ(r.names.size(), 1u) << "names of outgoing calls only";
     EXPECT_EQ(r.names[0].key, "123");
-    EXPECT_EQ(r.names[0].name, "Kovács János    ") << "as read, untrimmed";
+    EXPECT_EQ(r.names[0].name, "Kovács János  ") << "as read, untrimmed: the 16 bytes of the field";
     EXPECT_EQ(r.names[0].group, "KK2");
 }
 
@@ -166,6 +166,26 @@ TEST_F(FixedReader, ARecordThatEndsBeforeItsCallFieldsOrHoldsANulIsNoCall)
     }
 }
 
+// The file's last line without its line end, cut inside a field (a writer that wrote the rest of
+// the record into the next file): no call is filed with a cut number; the line goes to hibas.txt
+// as read. Cut between fields, or with its line end, it is a call as ever.
+TEST_F(FixedReader, ALastLineThatEndsInsideAFieldIsNoCall)
+{
+    Rec whole;
+    whole.called = "  0611299123";  // columns 29 to 40 of the 16-wide field at 29
+    const std::string line = whole.line();
+    for (const size_t cut : {size_t{31}, size_t{34}, size_t{37}, size_t{52}}) {
+        SCOPED_TRACE(cut);
+        const ReadResult unended = run(line + "\r\n" + line.substr(0, cut));
+        EXPECT_EQ(unended.rows.size(), 1u);
+        EXPECT_EQ(unended.errors, line.substr(0, cut) + "\r\n");
+        const ReadResult ended = run(line + "\r\n" + line.substr(0, cut) + "\r\n");
+        EXPECT_EQ(ended.rows.size(), 2u) << "with its line end, a record whose trailing blanks were cut";
+    }
+    const ReadResult betweenFields = run(line.substr(0, 49));
+    EXPECT_EQ(betweenFields.rows.size(), 1u) << "ends where the pulses begin, after the port";
+}
+
 TEST_F(FixedReader, LineEndsAndCodePages)
 {
     Rec a, b;
@@ -183,16 +203,24 @@ TEST_F(FixedReader, LineEndsAndCodePages)
         EXPECT_THAT(r.errors, IsEmpty());
     }
 
-    // Windows-1250 text becomes UTF-8; a line of UTF-8 stays as it is.
+    // Windows-1250 text becomes UTF-8, field by field. The columns are the file's bytes, also
+    // where a line happens to be valid UTF-8 as a whole (a Windows-1250 "Ă" before a "ˇ"): read as
+    // characters, its later columns would move and its call be filed at another time.
     Rec u;
-    u.name = "Tőzsér Árpád";
-    const std::string windows1250 = klv::encodeWindows1250(u.line());
-    ASSERT_NE(windows1250, u.line());
-    u.ext = "00124";
-    const ReadResult r = run(windows1250 + "\n" + u.line() + "\n");
+    u.name = klv::encodeWindows1250("Tőzsér Árpád");
+    const std::string windows1250 = u.line();
+    Rec looksUtf8;
+    looksUtf8.ext = "00124";
+    looksUtf8.name = klv::encodeWindows1250("KĂˇlmĂˇn");
+    const std::string bytes = looksUtf8.line();
+    ASSERT_TRUE(klv::isValidUtf8(bytes));
+    const ReadResult r = run(windows1250 + "\n" + bytes + "\n");
+    ASSERT_EQ(r.rows.size(), 2u);
+    for (const char* column : {"DDATE", "START", "DUR", "CALLED", "CO", "IMP", "NOD"})
+        EXPECT_EQ(r.rows[1][column], r.rows[0][column]) << column;
     ASSERT_EQ(r.names.size(), 2u);
     EXPECT_EQ(r.names[0].name, "Tőzsér Árpád    ");
-    EXPECT_EQ(r.names[1].name, "Tőzsér Árpád    ");
+    EXPECT_EQ(r.names[1].name, "Kálmán        ") << "the field's 16 bytes, valid UTF-8 as they are";
 }
 
 TEST_F(FixedReader, ALineLongerThanTheReaderKeepsIsNoCallAndIsTold)

@@ -174,7 +174,7 @@ TEST_F(TelesisFiles, PreparesTeleWrkOnceAndKeepsTheWaitingLines)
     writeFile(collection + "tele.wrk", raw);
     writeFile(collection + "telesis.wrk", "left from before");
 
-    ASSERT_TRUE(PrepareTelesis(collection));
+    ASSERT_TRUE(PrepareTelesis(klv::FolderHandle::open(collection)));
     EXPECT_EQ(readFile(collection + "telesis.wrk"), raw);
     const std::string prepared = readFile(collection + "tele.wrk");
     EXPECT_EQ(prepared.substr(0, 3), "A 2");
@@ -186,14 +186,14 @@ TEST_F(TelesisFiles, PreparesTeleWrkOnceAndKeepsTheWaitingLines)
     EXPECT_EQ(readFile(collection + "telesis.wtg"), waiting + "\r\n");
 
     // The pricing failed: the prepared file is read again as it is, not prepared a second time.
-    ASSERT_TRUE(PrepareTelesis(collection));
+    ASSERT_TRUE(PrepareTelesis(klv::FolderHandle::open(collection)));
     EXPECT_EQ(readFile(collection + "tele.wrk"), prepared);
     EXPECT_EQ(readFile(collection + "telesis.wrk"), raw);
 
     // Once it has been priced and moved away, the next tele.wrk is raw again.
-    ForgetTelesisPreparation(collection);
+    ForgetTelesisPreparation(klv::FolderHandle::open(collection));
     writeFile(collection + "tele.wrk", toUtf8(mk({{12, "Call  "}, {26, "201"}, {91, "*"}})) + "\r\n");
-    ASSERT_TRUE(PrepareTelesis(collection));
+    ASSERT_TRUE(PrepareTelesis(klv::FolderHandle::open(collection)));
     const std::string second = readFile(collection + "tele.wrk");
     EXPECT_EQ(second.substr(99, 7), "2014444") << "the PIN line waited for it in telesis.wtg";
     EXPECT_EQ(readFile(collection + "telesis.wtg"), "");
@@ -206,7 +206,7 @@ TEST_F(TelesisFiles, LinesEndedByCarriageReturnsAloneAreLinesAsWell)
     const Line shot = mk({{12, "PlSHot"}, {25, "ABCD"}, {34, "WXYZ"}});
     writeFile(collection + "tele.wrk", toUtf8(pin) + "\r" + toUtf8(shot) + "\rnot a call\r");
 
-    ASSERT_TRUE(PrepareTelesis(collection));
+    ASSERT_TRUE(PrepareTelesis(klv::FolderHandle::open(collection)));
     const std::string prepared = readFile(collection + "tele.wrk");
     EXPECT_EQ(prepared.substr(0, 3), "A 2");
     EXPECT_EQ(prepared.size(), 112u) << "one line and its CR LF";
@@ -230,7 +230,7 @@ TEST_F(TelesisFiles, AnErrorFileThatIsAPipeLeavesTheRawLinesInPlace)
     ASSERT_GE(child, 0);
     if (child == 0) {
         try {
-            PrepareTelesis(collection);
+            PrepareTelesis(klv::FolderHandle::open(collection));
             writeFile(result, "prepared");
         } catch (const std::exception& e) {
             writeFile(result, e.what());
@@ -248,6 +248,6 @@ TEST_F(TelesisFiles, AnErrorFileThatIsAPipeLeavesTheRawLinesInPlace)
 TEST_F(TelesisFiles, NoTeleWrkNoPreparation)
 {
     writeFile(collection + "telesis.wrk", "raw lines of an earlier import");
-    EXPECT_TRUE(PrepareTelesis(collection));
+    EXPECT_TRUE(PrepareTelesis(klv::FolderHandle::open(collection)));
     EXPECT_EQ(readFile(collection + "telesis.wrk"), "raw lines of an earlier import") << "nothing to take its place";
 }

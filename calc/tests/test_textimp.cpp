@@ -12,6 +12,9 @@
 #include "testsupport/childprocess.h"
 
 #include <gmock/gmock.h>
+#include <sqlite3.h>
+
+#include <fstream>
 
 #include <filesystem>
 
@@ -101,6 +104,59 @@ TEST_F(TextImpTest, ImportsPricesAndKeepsTheFile)
                             "[Központ] Kimenő:0 Bejövő:0"));
 }
 
+// A file read again from its start (its record lost): the calls filed before are passed over,
+// and so is their call ticket, printed when they were filed; the new call's is printed.
+TEST_F(TextImpTest, ACallPassedOverPrintsNoSecondTicket)
+{
+    writeFile(collection + "tele.wrk", fixedCallLine("200", "0620123456", "06") + "\r\n");
+    EXPECT_EQ(textImp(), 1);
+    ASSERT_EQ(tickets.tickets.size(), 1u);
+    exec(dat(), "DELETE FROM rawprogress");
+    std::ofstream(collection + "tele.wrk", std::ios::binary | std::ios::app)
+        << fixedCallLine("200", "0620123457", "06") << "\r\n";
+    EXPECT_EQ(textImp(), 1);
+    ASSERT_EQ(tickets.tickets.size(), 2u);
+    EXPECT_EQ(tickets.tickets[1].called, "0620123457");
+    EXPECT_EQ(count("TO240300.dbf"), "2");
+}
+
+// A reader's warnings (a line longer than any record) wait until the import holds no write
+// transaction: a person reading the message would keep every other program's writes to the
+// stores waiting. The calls read go on into the work table here, whose transaction stays open
+// while the file is read.
+TEST_F(TextImpTest, AReadersWarningWaitsUntilNoWriteIsOpen)
+{
+    request.callMemory = 1;
+    std::string raw;
+    for (int i = 0; i < 5; ++i)
+        raw +=
+            fixedCallLine("100", "062012345" + std::to_string(i), "05", "", " ", "10000" + std::to_string(i)) + "\r\n";
+    raw += std::string(70000, 'z') + "\r\n" + fixedCallLine("101", "0620123459") + "\r\n";
+    writeFile(collection + "tele.wrk", raw);
+    // Another connection that cannot begin a write finds one open.
+    const auto writeOpen = [](const std::string& folder) {
+        sqlite3* db = nullptr;
+        bool open = false;
+        if (sqlite3_open_v2((folder + "kalvora.sqlite").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+            open = sqlite3_exec(db, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_BUSY;
+        sqlite3_close(db);
+        return open;
+    };
+    std::vector<std::string> shownDuringAWrite;
+    notifier.onMessage([&](std::string_view text) {
+        for (const std::string& folder : {site, dat(), shared})
+            if (writeOpen(folder))
+                shownDuringAWrite.push_back(folder + ": " + std::string(text));
+    });
+
+    EXPECT_EQ(textImp(), 6);
+    EXPECT_EQ(count("TO240300.dbf"), "6");
+    EXPECT_THAT(messages(),
+                ElementsAre("1 sor hosszabb 65536 bájtnál (az első a(z) 6. sor): nem hívás, nem lett "
+                            "feldolgozva."));
+    EXPECT_THAT(shownDuringAWrite, IsEmpty());
+}
+
 // Exchanges and collectors end their lines with CR LF, LF or CR alone: 80 calls are 80 calls.
 TEST_F(TextImpTest, EveryKindOfLineEndGivesEveryCall)
 {
@@ -131,7 +187,7 @@ TEST_F(TextImpTest, CodesLongerThanTheirColumnsAreFiledCutAndToldWithTheirCall)
     layout("LONGPBX", {{"IDP1", 1},      {"IDC1", "C"},    {"EXTP", 2},   {"EXTL", 14}, {"YYP", 16},  {"MOP", 18},
                        {"DAP", 20},      {"HOP", 22},      {"MIP", 24},   {"SEP", 26},  {"DHOP", 28}, {"DMIP", 30},
                        {"DSEP", 32},     {"CALLP", 34},    {"CALLL", 16}, {"PINP", 50}, {"PINL", 14}, {"ACCP", 64},
-                       {"ACCL", 14},     {"KTGHP", 78},    {"KTGHL", 10}, {"NevP", 88}, {"NevL", 40}, {"Start", true},
+                       {"ACCL", 14},     {"KTGHP", 78},    {"KTGHL", 10}, {"NevP", 88}, {"NevL", 48}, {"Start", true},
                        {"ImpTip", true}, {"Mellnev", true}});
     siteType("LONGPBX");
     const auto call = [](const std::string& ext, const std::string& time, const std::string& pin,

@@ -32,7 +32,14 @@ int systemFailure(std::string* why)
     return failWith(err, why, std::strerror(err));
 }
 
-int flagsFor(OpenFor how)
+bool writesOrCreates(int flags)
+{
+    return (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC | O_APPEND)) != 0;
+}
+
+}  // namespace
+
+int openFlagsFor(OpenFor how)
 {
     switch (how) {
     case OpenFor::Read:
@@ -48,13 +55,6 @@ int flagsFor(OpenFor how)
     }
     return O_RDONLY;
 }
-
-bool writesOrCreates(int flags)
-{
-    return (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC | O_APPEND)) != 0;
-}
-
-}  // namespace
 
 std::string notRegularFileText(unsigned mode)
 {
@@ -182,7 +182,7 @@ int openRegularFile(const std::string& path, int flags, MadeFor made, std::strin
 int openFile(const std::string& path, OpenFor how, std::string* why, OpenOptions options)
 {
     const int own = options.own && how == OpenFor::Read ? O_NOFOLLOW : 0;
-    return openRegularFile(path, flagsFor(how) | own | (options.sync ? O_SYNC : 0), options.made, why);
+    return openRegularFile(path, openFlagsFor(how) | own | (options.sync ? O_SYNC : 0), options.made, why);
 }
 
 int openUnnamedFile(const std::string& folder)

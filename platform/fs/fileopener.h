@@ -46,6 +46,9 @@ struct OpenOptions {
 // (a second name, a stranger's): a program that must have the name back sets it aside.
 inline constexpr int kNotOwnFile = EMLINK;
 
+// open(2)'s flags for how.
+int openFlagsFor(OpenFor how);
+
 // Opens path for how. -1 with errno set when it cannot be (ENOENT: there is no such file), and
 // why set to the reason in words: the system's where it gives one, else what the name leads to
 // ("not a file but a pipe (FIFO)", "not a file but a symbolic link").

@@ -1,8 +1,11 @@
 #include "platform/fs/sitefolders.h"
 
 #include "common/pathtext.h"
+#include "platform/fs/fswords.h"
 #include "platform/fs/paths.h"
 #include "platform/ini/inifile.h"
+
+#include <cerrno>
 
 namespace klv {
 
@@ -60,6 +63,21 @@ std::optional<std::string> siteFolderFor(const std::string& sharedDataPath, std:
     if (!joined)
         return std::nullopt;
     return paths::withTrailingSlash(*joined);
+}
+
+FolderHandle openSiteFolder(const std::string& sharedDataPath, std::string_view dir, std::string* why)
+{
+    const std::optional<std::string> plain = siteDirName(dir);
+    if (!plain) {
+        if (why)
+            *why = invalidSiteFolderText(trimmedDir(dir));
+        errno = EINVAL;
+        return {};
+    }
+    FolderHandle shared = FolderHandle::open(sharedDataPath, why);
+    if (!shared.isOpen() || plain->empty())
+        return shared;
+    return shared.sub(shared.find(*plain).value_or(*plain), why);
 }
 
 bool isPlainFolderName(std::string_view name)

@@ -3,6 +3,8 @@
 // name comes from a user or from the table, so it must stay inside the shared data folder.
 #pragma once
 
+#include "platform/fs/folderhandle.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,12 @@ std::optional<std::string> siteDirName(std::string_view dir);
 // case is taken as it is. nullopt when siteDirName refuses the value or the folder would lead out
 // of the shared data folder.
 std::optional<std::string> siteFolderFor(const std::string& sharedDataPath, std::string_view dir);
+
+// The site folder opened once, for the files an import reads and writes there: the shared data
+// folder as it is set (its links followed), the site's folder name beneath it (an existing folder
+// in any case) with no link followed; the shared data folder itself for an empty name. Not open,
+// with why set, when the name is refused or the folder cannot be opened.
+FolderHandle openSiteFolder(const std::string& sharedDataPath, std::string_view dir, std::string* why = nullptr);
 
 // A name a user may give a new site folder: one folder name, no separators, not "." or "..".
 bool isPlainFolderName(std::string_view name);

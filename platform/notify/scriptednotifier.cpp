@@ -45,6 +45,12 @@ void ScriptedNotifier::queueText(std::optional<std::string> text)
     textAnswers_.push_back(std::move(text));
 }
 
+void ScriptedNotifier::onMessage(std::function<void(std::string_view text)> look)
+{
+    std::lock_guard lock(mutex_);
+    look_ = std::move(look);
+}
+
 std::vector<RecordedMessage> ScriptedNotifier::messages() const
 {
     std::lock_guard lock(mutex_);
@@ -95,6 +101,13 @@ bool ScriptedNotifier::answerMessage(std::string_view text, MsgType type, MsgBut
     ScriptedNotifier* self = gTop;
     if (!self)
         return false;
+    std::function<void(std::string_view)> look;
+    {
+        std::lock_guard lock(self->mutex_);
+        look = self->look_;
+    }
+    if (look)
+        look(text);
     std::lock_guard lock(self->mutex_);
     if (self->passToWindows_) {
         self->messages_.push_back(

@@ -7,6 +7,7 @@
 #include "platform/notify/notifier.h"
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -46,6 +47,10 @@ public:
     // The next answers to askText/askPassword, in order; nullopt answers as Cancel.
     void queueText(std::optional<std::string> text);
 
+    // Runs as each message comes, before it is answered: there a test looks at what the program
+    // holds while a person reads the message. It must not use the notifier itself.
+    void onMessage(std::function<void(std::string_view text)> look);
+
     std::vector<RecordedMessage> messages() const;
     std::vector<std::string> texts() const;  // just the message texts
     std::vector<RecordedPrompt> prompts() const;
@@ -70,6 +75,7 @@ private:
     std::vector<RecordedPrompt> prompts_;
     ScriptedNotifier* previous_ = nullptr;
     bool passToWindows_ = false;
+    std::function<void(std::string_view)> look_;
 };
 
 }  // namespace klv

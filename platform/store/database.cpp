@@ -379,13 +379,27 @@ Statement Database::prepare(std::string_view sqlText)
         p->widthByParam.assign(static_cast<size_t>(count) + 1, 0);
         if (count > 0) {
             const sql::WriteTargets targets = sql::findWriteTargets(key);
+            // A row group's INSERT names hundreds of parameters: each is found in a map, and the
+            // table's columns are read once, so that preparing it costs as much as its text.
+            std::unordered_map<std::string_view, int> position;
+            for (int i = 1; i <= count; ++i)
+                if (const std::string& n = p->paramNames[static_cast<size_t>(i)]; !n.empty())
+                    position.emplace(n, i);
+            const std::string table = targets.schema.empty() ? targets.table : targets.schema + "." + targets.table;
+            const std::vector<ColumnInfo>* columns = nullptr;
             for (const auto& t : targets.targets) {
-                const int pos = sqlite3_bind_parameter_index(p->stmt, (":" + t.parameter).c_str());
-                if (pos <= 0)
+                const auto at = position.find(t.parameter);
+                if (at == position.end())
                     continue;
-                const std::string table = targets.schema.empty() ? targets.table : targets.schema + "." + targets.table;
-                if (const ColumnInfo* col = column(table, t.column))
-                    p->widthByParam[static_cast<size_t>(pos)] = col->width;
+                const ColumnInfo* col = nullptr;
+                if (!columns) {
+                    col = column(table, t.column);  // brings the table's layout up to date
+                    columns = &cache_->layouts[asciiLowered(table)].columns;
+                } else {
+                    col = findColumn(*columns, t.column);
+                }
+                if (col)
+                    p->widthByParam[static_cast<size_t>(at->second)] = col->width;
             }
         }
     }

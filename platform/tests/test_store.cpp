@@ -109,6 +109,17 @@ TEST(TableStore, TextIsCleanedOnEveryWrite)
         EXPECT_EQ(st4["ImpDij"].real(), 1.5);
         EXPECT_EQ(st4["MIdoKezd"].integer(), 42);
         EXPECT_TRUE(st4["Nev"].isNull());
+
+        // The same in a statement of several rows, each row's parameters named apart, as the
+        // calls of a month are filed: every row's text is cleaned, whatever column comes first.
+        db.exec("DELETE FROM \"mellek.dbf\"");
+        db.execute("INSERT INTO \"mellek.dbf\" (Nev, Mellek) VALUES (:n_0, :m_0), (:n_1, :m_1), (:n_2, :m_2)",
+                   {{"n_0", "a"}, {"m_0", c.written}, {"n_1", "b"}, {"m_1", "7"}, {"n_2", "c"}, {"m_2", c.written}});
+        auto st5 = db.prepare("SELECT Mellek FROM \"mellek.dbf\" ORDER BY Nev");
+        for (const char* read : {c.read, "7", c.read}) {
+            ASSERT_TRUE(st5.next());
+            EXPECT_EQ(st5["Mellek"].text(), read);
+        }
     }
 
     // A blank text written through an expression is still stored as NULL.

@@ -137,8 +137,6 @@ PannonSplit SplitPannonFile(const std::string& path, const std::string& workFold
                 split.firstDataLine = reader.lineNumber();
             if (reader.lineCut())
                 split.cutLines.push_back(reader.lineNumber());
-            if (!reader.lineEnded())
-                split.unendedLine = reader.lineNumber();
             data.writeLine(raw);
         }
     }
@@ -221,10 +219,8 @@ BillImportResult ImportPannonBill(RightProof<rights::Imp>, const std::string& pa
                        itemLineFault(line, ',', pannon::kFields, pannon::kNet, date + " " + clock, time > 0);
                    !fault.empty()) {
             filer.refuse(lineNumber, fault);
-        } else if (lineNumber == split.unendedLine) {
-            // Every field is there, but the file ends inside the line: the last may be cut.
-            filer.refuse(lineNumber, kBillCutInLine);
         } else {
+            // Every field is there: an item, whether the file ends with a line end or not.
             MobileBillRow row;
             row.ESZKOZ = CommaField(line, pannon::kDevice);
             row.IDOPONT = time;

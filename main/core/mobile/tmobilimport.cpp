@@ -80,10 +80,8 @@ BillImportResult ImportTMobilBill(RightProof<rights::Imp>, const std::string& pa
         } else if (fault = itemLineFault(line, '\t', tmobil::kColumns, tmobil::kNet, timeText, time > 0);
                    !fault.empty()) {
             filer.refuse(lineNumber, fault);
-        } else if (!reader.lineEnded()) {
-            // Every field is there, but the file ends inside the line: the charge may be cut.
-            filer.refuse(lineNumber, kBillCutInLine);
         } else {
+            // Every field is there: an item, whether the file ends with a line end or not.
             MobileBillRow row;
             row.ESZKOZ = TabField(line, tmobil::kDevice);
             row.HIVASTIPUS = TabField(line, tmobil::kCallType);

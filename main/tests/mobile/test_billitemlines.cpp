@@ -220,11 +220,11 @@ TEST_F(BillItemLines, ABillInUtf16IsReadAsTheSameBill)
     }
 }
 
-// A bill cut inside its last item (a copy or a download that ended early): the file ends inside
-// the line, so whatever the line holds of its fields, a charge among them, may be cut. The item is
-// refused by its line, neither filed with the cut charge nor passed over. A last line that is no
-// item (the totals) is no item without its line end either.
-TEST_F(BillItemLines, AnItemCutByTheEndOfTheFileIsRefusedByItsLine)
+// A bill whose last line has no line end: an item whose fields are all there is filed, line end
+// or not, for both operators; one the file's end cut before its last field (a copy or a download
+// that ended early) is refused by its line, and a last line that is no item (the totals) is no
+// item without its line end either.
+TEST_F(BillItemLines, ALastItemWithoutItsLineEndIsFiledWhenItsFieldsAreAllThere)
 {
     const std::string whole = tmLine(kDevice, "Hang", "05. 02. 10:00:00", "06301234567", "1234,56");
     const std::string item = whole.substr(0, whole.size() - 2);
@@ -232,31 +232,38 @@ TEST_F(BillItemLines, AnItemCutByTheEndOfTheFileIsRefusedByItsLine)
     struct Cut {
         Bill bill;
         std::string bytes;
-        int refusedLine;  // 0: none
+        int refusedLine;  // 0: none, the last item filed
         std::string reason = kBillCutInLine;
     };
     const std::string pannonItem = "36205550202,20260502,100000,60,0612345678,42.50,HU,x,102,P,S";
     const std::string pannonFirst = "36205550202,20260501,100000,60,0612345678,10.00,HU,x,102,P,S\r\n";
     std::vector<Cut> cuts;
-    for (const size_t keep : {item.size() - 5, item.find("05. 02.") + 10, item.find(kDevice) + 2, size_t{1}})
+    for (const size_t keep : {item.find("05. 02.") + 10, item.find(kDevice) + 2, size_t{1}})
         cuts.push_back({Bill::TMobil, first + item.substr(0, keep), 2});
     const size_t inNumber = item.find("06301234567") + 4;
     cuts.push_back(
         {Bill::TMobil, first + item.substr(0, inNumber), 2,
          "hiányos sor: " + std::to_string(fieldCount(item.substr(0, inNumber), '\t')) + " mező a 23 helyett"});
-    cuts.push_back({Bill::TMobil, first + item, 2});
+    cuts.push_back({Bill::TMobil, first + item, 0});
     const std::string total = tmobilTotal("Összesen", "5,00");
-    cuts.push_back({Bill::TMobil, first + total.substr(0, total.size() - 2), 0});
-    cuts.push_back({Bill::Pannon, pannonFirst + pannonItem.substr(0, pannonItem.size() - 1), kPannonHeaderLines + 2});
+    cuts.push_back({Bill::TMobil, first + total.substr(0, total.size() - 2), -1});
+    cuts.push_back({Bill::Pannon, pannonFirst + pannonItem, 0});
     cuts.push_back({Bill::Pannon, pannonFirst + pannonItem.substr(0, 5), kPannonHeaderLines + 2,
                     "hiányos sor: 1 mező a 11 helyett"});
-    cuts.push_back({Bill::Pannon, pannonFirst + "VEGE,1,10.00", 0});
+    cuts.push_back({Bill::Pannon, pannonFirst + "VEGE,1,10.00", -1});
     for (const Cut& c : cuts) {
         SCOPED_TRACE(::testing::PrintToString(c.bytes.substr(c.bytes.find('\n') + 1)));
         Database(site).exec("DELETE FROM \"TMOBIL.DBF\"; DELETE FROM \"TESZKOZ.DB\"");
         const BillImportResult r = import(c.bill, c.bytes);
-        EXPECT_EQ(r.inserted, 1) << "the item before it";
         if (c.refusedLine == 0) {
+            EXPECT_EQ(r.inserted, 2) << "the item before it and the last one";
+            EXPECT_TRUE(r.refused.empty());
+            ASSERT_EQ(filed().size(), 2u);
+            EXPECT_DOUBLE_EQ(filed()[1].net, c.bill == Bill::TMobil ? 1234.56 : 42.50) << "its charge whole";
+            continue;
+        }
+        EXPECT_EQ(r.inserted, 1) << "the item before it";
+        if (c.refusedLine < 0) {
             EXPECT_TRUE(r.refused.empty());
         } else {
             ASSERT_EQ(r.refused.size(), 1u);

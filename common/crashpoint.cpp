@@ -1,10 +1,10 @@
-#include "calc/crashpoint.h"
+#include "common/crashpoint.h"
 
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 
-namespace klv::calc {
+namespace klv {
 
 namespace {
 
@@ -30,4 +30,4 @@ void crashPoint(const char* name)
 
 void observeCrashPoints(std::function<void(const char* name)> told) { observer() = std::move(told); }
 
-}  // namespace klv::calc
+}  // namespace klv

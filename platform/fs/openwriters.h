@@ -1,0 +1,15 @@
+#pragma once
+// Whether another program still holds a file open for writing. A collector that ignores the
+// hand-over keeps writing into the file it holds, whatever its name has become; a file moved
+// aside while it does so would take everything it writes afterwards with it. The processes of
+// this machine that the program may look at (its own user's; every one for the administrator)
+// are asked through /proc, as fuser asks them. A writer of another user, or on another machine
+// through a file server, is not seen: for those the file's quiet time must tell.
+
+namespace klv {
+
+// True when a process holds the file open on fd (the same file, by device and inode) for
+// writing. The caller's own descriptors count as well.
+bool heldOpenForWriting(int fd);
+
+}  // namespace klv
