@@ -70,7 +70,7 @@ bool makeFolder(int dirfd, const std::string& name, std::string* why)
     const OpenFd made(
         retrying([&] { return ::openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }));
     if (made)
-        static_cast<void>(::fchmod(made.get(), mode));
+        static_cast<void>(giveMadeRule(made.get(), parent, mode, MadeFor::Readers));
     return true;
 }
 
@@ -123,7 +123,10 @@ int openIn(int dirfd, const std::string& name, OpenFor how, std::string* why, Ma
         } else {
             return refuse(why, errno);
         }
-        const unsigned mode = create ? madeFileModeAt(dirfd, options.who) : 0600u;
+        struct stat folder {};
+        if (::fstat(dirfd, &folder) != 0)
+            return refuse(why, errno);
+        const unsigned mode = create ? madeFileMode(folder, options.who) : 0600u;
         const int fd = retrying([&] {
             return ::openat(dirfd, name.c_str(),
                             flags | (create ? O_CREAT | O_EXCL : 0) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
@@ -143,9 +146,14 @@ int openIn(int dirfd, const std::string& name, OpenFor how, std::string* why, Ma
             return refuse(why, errno);
         if (!S_ISREG(opened.st_mode))
             return refuse(why, EINVAL, notRegularFileText(opened.st_mode));
-        // The bits the folder gives, whatever the umask took away.
-        if (create && ::fchmod(fd, static_cast<mode_t>(mode)) != 0)
+        // The bits and the group the folder gives, whatever the umask took away.
+        if (create && !giveMadeRule(fd, folder, mode, options.who))
             return refuse(why, errno);
+        // Written only where it is the programs' own: never through a second name of another file,
+        // nor into a stranger's.
+        if (!create && writes)
+            if (const std::string what = notOwnFileText(opened, folder); !what.empty())
+                return refuse(why, kNotOwnFile, what);
         if (truncate && opened.st_size != 0 && ::ftruncate(fd, 0) != 0)
             return refuse(why, errno);
         const int status = ::fcntl(fd, F_GETFL);
