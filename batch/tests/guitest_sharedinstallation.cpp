@@ -251,6 +251,9 @@ protected:
             argv.push_back(std::string("LD_PRELOAD=") + klv::testing::kFakeClockLibrary);
             argv.push_back(std::string("FAKETIME=@") + at);
             argv.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
+            // The files keep the times the disk gave them, as they do when a clock is set: a run
+            // a month on must find the collector's file as the last run left it.
+            argv.push_back("NO_FAKE_STAT=1");
         }
         argv.insert(argv.end(), program.begin(), program.end());
         std::vector<char*> args = tracedinstallation::pointersTo(argv), envp = tracedinstallation::pointersTo(env);
