@@ -136,6 +136,34 @@ TEST_F(FolderHandleTest, AFileMadeTakesItsBitsFromItsFolderWhateverTheUmask)
     }
 }
 
+// A folder its group may write, not handing its group on: what is made in it is the group's all the
+// same. A file there that is a second name of another file is not written through.
+TEST_F(FolderHandleTest, AFileMadeIsTheFoldersGroupsAndASecondNameIsNotWrittenThrough)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a folder to another group needs root";
+    constexpr gid_t kGroup = 4242;
+    ASSERT_EQ(::chown(folder.c_str(), ::getuid(), kGroup), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0775), 0);
+    ASSERT_TRUE(OpenFd(handle.openFile("hibas.txt", OpenFor::Append)));
+    ASSERT_TRUE(handle.replaceFile("KapschPin.sav", "100|1234\r\n"));
+    for (const char* name : {"hibas.txt", "KapschPin.sav"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((folder + name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_gid, kGroup) << name;
+    }
+
+    writeFile(outside + "secret", "secret");
+    fs::remove(folder + "hibas.txt");
+    fs::create_hard_link(outside + "secret", folder + "hibas.txt");
+    std::string why;
+    EXPECT_FALSE(OpenFd(handle.openFile("hibas.txt", OpenFor::Append, &why)));
+    EXPECT_EQ(errno, klv::kNotOwnFile);
+    EXPECT_EQ(why, klv::fsText("@cHardLink", {"2"}));
+    EXPECT_EQ(readFile(outside + "secret"), "secret");
+    EXPECT_EQ(readThrough("hibas.txt"), "secret") << "read as it is";
+}
+
 TEST_F(FolderHandleTest, NamesAreFoundInAnyCaseAndOnlyFilesAreListed)
 {
     writeFile(folder + "TELE.WRK", "x");
