@@ -239,6 +239,26 @@ int64_t RawProgressRecord::note(const RawProgress& progress) const
     return id;
 }
 
+std::vector<RawProgress> RawProgressRecord::unfiledReadings(const std::string& errorFile) const
+{
+    std::vector<RawProgress> found;
+    Database* const store = this->store(false);
+    if (!store || !store->tableExists(kProgressTable))
+        return found;
+    Statement st = store->prepare(std::string("SELECT ") + kProgressColumns + " FROM " + progressTable("")
+                                  + " WHERE ERRFILE = :errfile ORDER BY ERRSIZE");
+    st.bind("errfile", errorFile);
+    while (st.next())
+        found.push_back(rowOf(st));
+    return found;
+}
+
+void RawProgressRecord::forgetUnfiledReading(int64_t id) const
+{
+    if (Database* const store = this->store(false))
+        store->execute("UPDATE " + progressTable("") + " SET ERRFILE = NULL, ERRSIZE = 0 WHERE ID = :id", {{"id", id}});
+}
+
 void RawProgressRecord::markRead(Database& db, std::string_view schema, const RawProgress& progress)
 {
     RawProgress read = progress;

@@ -75,6 +75,10 @@ public:
     // Writes progress outside a filing (a reading that begins, a last line left unread); a file
     // without a row gets one, whose id is returned.
     int64_t note(const RawProgress& progress) const;
+    // The rows whose reading began writing errorFile and filed nothing yet (an import cut short).
+    std::vector<RawProgress> unfiledReadings(const std::string& errorFile) const;
+    // The reading of row id no longer has lines of its own in its error file.
+    void forgetUnfiledReading(int64_t id) const;
 
     // Creates the record's table in db (the DAT database) when it is missing.
     static void ensureTable(Database& db);

@@ -84,10 +84,10 @@ public:
     const RawProgressRecord& progressRecord() const { return progressRecord_; }
     // Writes progress outside a filing; the file's row id.
     int64_t noteProgress(const RawProgress& progress) const;
-    // Before a raw file is read on from `at` into the error file `name` of errorFolder: a
-    // reading from there that was cut short takes its rejected lines back, so that they are not
-    // written twice; otherwise the error file's length is noted for such a reading. The file's
-    // row id.
+    // Before a raw file is read on from `at` into the error file `name` of errorFolder: the
+    // rejected lines of readings into it that were cut short (of this file or another) are taken
+    // back, so that they are not written twice and no lines filed since go with them; the error
+    // file's length is noted for this reading. The file's row id.
     int64_t beginReading(const RawProgress& at, const FolderHandle& errorFolder, const std::string& name) const;
     // Moves the collection folder's tele.wrk (`wrkName`), read to its end and let go by its
     // writer, to tele.bak of `bakFolder`, by a rename (a copy on another file system; the old

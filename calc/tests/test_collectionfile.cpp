@@ -334,6 +334,31 @@ TEST_F(CollectionFile, ABackupWrittenAfterItsMoveIsReadBeforeItIsReplaced)
     EXPECT_EQ(filed(), 3);
 }
 
+// A reading of tele.bak cut short after it wrote its rejected lines (a killed import), then a
+// reading of tele.wrk that filed its calls and rejected lines of its own: the backup's next
+// reading takes back only what is its own. Each rejected line is in hibas.txt once.
+TEST_F(CollectionFile, AReadingCutShortTakesBackOnlyItsOwnRejectedLines)
+{
+    writeFile(collection + "tele.wrk", call(1) + "\r\n");
+    writeFile(collection + "tele.dat", "");
+    EXPECT_EQ(textImp(), 1);
+    std::ofstream(site + "tele.bak", std::ios::binary | std::ios::app) << "BACKUP'S\r\n" << call(2) << "\r\n";
+    writeFile(collection + "tele.wrk", "");
+    observeCrashPoints([](const char* point) {
+        if (std::string(point) == "read")
+            throw std::runtime_error("killed");
+    });
+    textImp();
+    observeCrashPoints({});
+    ASSERT_EQ(readFile(collection + "hibas.txt"), "BACKUP'S\r\n");
+    append("WORK FILE'S\r\n" + call(3) + "\r\n");
+    EXPECT_EQ(textImp(), 2);
+    EXPECT_EQ(filed(), 3);
+    const std::string rejected = readFile(collection + "hibas.txt");
+    EXPECT_THAT(rejected, HasSubstr("WORK FILE'S\r\n"));
+    EXPECT_EQ(rejected.size(), std::string("BACKUP'S\r\nWORK FILE'S\r\n").size()) << rejected;
+}
+
 // A record changed in place among the last bytes read (which tell whether the file still holds
 // what was read): the file is read again from its start, the calls filed before are passed over,
 // said in klvcalc.log, and the record changed is filed as the call it now is.
