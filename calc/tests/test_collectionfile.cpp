@@ -378,6 +378,29 @@ TEST_F(CollectionFile, ARecordChangedInPlaceAmongTheLastBytesReadIsFiledAsItIsNo
     EXPECT_THAT(calcLog(), Contains(HasSubstr("tele.wrk: 1 hívása már korábban fel lett dolgozva")));
 }
 
+// A new file whose first record differs from the last one filed only in its PIN code (which the
+// duplicate rule leaves aside): another person's call of the same second, filed as its own.
+TEST_F(CollectionFile, ARecordThatDiffersOnlyInItsPinCodeIsACallOfItsOwn)
+{
+    std::map<std::string, klv::Value> withPin = kFixedLayout;
+    withPin.erase("NevP");
+    withPin.erase("NevL");
+    withPin["PINP"] = 49;
+    withPin["PINL"] = 4;
+    layout("TESTPBX", withPin);
+    const auto pinCall = [&](const std::string& pin) { return fixedCallLine("100", "0662123451", "05", pin); };
+    writeFile(collection + "tele.wrk", pinCall("") + "\r\n");
+    writeFile(collection + "tele.dat", "");
+    EXPECT_EQ(textImp(), 1);
+    ASSERT_FALSE(fs::exists(collection + "tele.wrk"));
+    writeFile(collection + "tele.wrk", pinCall("4711") + "\r\n" + call(2) + "\r\n");
+    EXPECT_EQ(textImp(), 2);
+    EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM \"TO240300.dbf\" WHERE CALLED = '0662123451'"), "2");
+    exec(dat(), "DELETE FROM rawprogress");
+    EXPECT_EQ(textImp(), 0) << "read again from its start: both records were filed";
+    EXPECT_EQ(filed(), 3);
+}
+
 // The calls filed before are recognised as many times as they were filed: a file that holds a
 // call twice files it twice, and read again from its start (its record deleted) passes both.
 TEST_F(CollectionFile, ACallTwiceInAFileIsPassedOverTwice)
