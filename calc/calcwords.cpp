@@ -73,6 +73,8 @@ const WordTable& calcWords()
         row("@cNoBufferHeader", "nincs kiolvasási fejléc", "no read-out header"),
         row("@cBytesAfterRecord", "%1 bájt az utolsó teljes rekord után", "%1 bytes after the last whole record"),
         row("@cSetAsideAs", "%1: %2; félretéve ezen a néven: %3", "%1: %2; kept as %3"),
+        row("@cHeldForWriting", "%1: a(z) %2 folyamat írásra nyitva tartja, így a(z) %3 addig vár.",
+            "%1: process %2 holds it open for writing, so %3 waits until then."),
         row("@cKeptHere", "a fájl itt maradt meg helyette: %1", "the file was kept here instead: %1"),
         row("@cCutWhileRead", "%1: a fájl megrövidült olvasás közben; %2 bájtig lett beolvasva.",
             "%1: cut shorter while it was read; read up to %2 bytes."),

@@ -106,8 +106,8 @@ public:
     // True when nobody may still write the file: it stayed as it is now for the quiet time at
     // least (since an earlier look found it so: the last import's, or with `watchNow` this
     // import's first, the rest of the time watched), and no process of this machine holds it open
-    // for writing.
-    bool letGo(bool watchNow)
+    // for writing (one that does is named in klvcalc.log, with the file `waiting` for it).
+    bool letGo(bool watchNow, const std::string& waiting)
     {
         const RawFileLook now = raw_.look();
         int64_t since = 0;
@@ -116,7 +116,14 @@ public:
                 since = look->at;
         if (since == 0 || !staysQuiet(run_, raw_, now, since))
             return false;
-        return !heldOpenForWriting(raw_.fd());
+        std::string holder;
+        if (!heldOpenForWriting(raw_.fd(), &holder))
+            return true;
+        // Nothing else would tell why the next file waits while the holder lives.
+        run_.calcLog(
+            "(TextImp) [" + run_.settings().site.sysName + "] "
+            + FillArgs(calcWords().text("@cHeldForWriting", run_.settings().language), {raw_.path(), holder, waiting}));
+        return false;
     }
 
     // Notes how this import found the file, when nothing that it filed did: the next import
@@ -212,7 +219,7 @@ private:
 // write it (a collector that held the file when it was moved writes into the backup). A backup
 // that no row knows as the file it was (an earlier version's, a file laid there) was never read
 // forward here: it is replaced as it is.
-bool backupMayGo(ImportRun& run, const CollectionFileRoad& road, const FolderHandle& folder)
+bool backupMayGo(ImportRun& run, const CollectionFileRoad& road, const FolderHandle& folder, const std::string& waiting)
 {
     const std::optional<std::string> name = folder.find("tele.bak");
     if (!name || !folder.hasFile(*name))
@@ -224,7 +231,7 @@ bool backupMayGo(ImportRun& run, const CollectionFileRoad& road, const FolderHan
         return false;
     // Only once an import found it as it is: a writer that held the file when it was moved may
     // pause longer than the quiet time.
-    if (bak.raw().offset() >= bak.raw().look().size && bak.letGo(false))
+    if (bak.raw().offset() >= bak.raw().look().size && bak.letGo(false, waiting))
         return true;
     bak.noteLook();
     return false;
@@ -247,7 +254,8 @@ void ReadCollectionFile(ImportRun& run, const CollectionFileRoad& road)
         wrk.readRest(raw.look());
         return;
     }
-    if (!road.ownFile && (!collectorMovedOn(collection, raw) || !wrk.letGo(true))) {
+    if (!road.ownFile
+        && (!collectorMovedOn(collection, raw) || !wrk.letGo(true, collection.pathOf(*collection.find("tele.dat"))))) {
         // Its writer may still write it: the next import reads on.
         wrk.noteLook();
         return;
@@ -258,9 +266,10 @@ void ReadCollectionFile(ImportRun& run, const CollectionFileRoad& road)
     if (raw.look() != now || !raw.nameIsThisFile())
         return;  // written meanwhile after all: read on by the next import
     const FolderHandle& bakFolder = road.bakFolder ? *road.bakFolder : run.siteFolder();
-    if (!backupMayGo(run, road, bakFolder))
+    if (!backupMayGo(run, road, bakFolder, raw.path()))
         return;  // the backup is still written: tele.wrk waits for it
-    run.keepAsBackup(name, bakFolder, [&](const FolderHandle& other) { return backupMayGo(run, road, other); });
+    run.keepAsBackup(name, bakFolder,
+                     [&](const FolderHandle& other) { return backupMayGo(run, road, other, raw.path()); });
     // A write between the last look and the move went into the backup, where nobody reads it:
     // what reached the file meanwhile is read now.
     if (!raw.nameIsThisFile())

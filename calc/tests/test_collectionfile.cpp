@@ -296,7 +296,8 @@ TEST_F(CollectionFile, ARecordWrittenAsTheFileIsMovedIsFiled)
 }
 
 // A collector that still holds the file open for writing, while another makes a new tele.dat:
-// the file is never moved aside while it is held, however long it stays unchanged.
+// the file is never moved aside while it is held, however long it stays unchanged, and
+// klvcalc.log names the process that holds the new tele.dat up.
 TEST_F(CollectionFile, AFileHeldForWritingIsNotMovedAside)
 {
     writeFile(collection + "tele.wrk", call(1) + "\r\n");
@@ -306,6 +307,9 @@ TEST_F(CollectionFile, AFileHeldForWritingIsNotMovedAside)
     EXPECT_EQ(textImp(), 1);
     EXPECT_EQ(textImp(), 0);
     EXPECT_TRUE(fs::exists(collection + "tele.wrk")) << "held";
+    EXPECT_THAT(calcLog(),
+                Contains(AllOf(HasSubstr(collection + "tele.wrk: a(z) " + std::to_string(::getpid()) + " ("),
+                               HasSubstr("írásra nyitva tartja, így a(z) " + collection + "tele.dat addig vár"))));
     const std::string late = call(2) + "\r\n";
     EXPECT_EQ(::write(held, late.data(), late.size()), static_cast<ssize_t>(late.size()));
     ::close(held);
