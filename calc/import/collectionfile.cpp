@@ -134,7 +134,9 @@ public:
             return;
         const RawFileLook now = raw_.look();
         const std::optional<RawProgress>& last = raw_.known();
-        if (last && last->seenSize == static_cast<int64_t>(now.size) && last->seenTime == now.modified)
+        // A row of an earlier version is written as one of this kind all the same: found by its
+        // digest of all bytes read, it would cost a reading of them all at each import.
+        if (last && last->id > 0 && last->seenSize == static_cast<int64_t>(now.size) && last->seenTime == now.modified)
             return;
         RawProgress seen = raw_.progress();
         if (last) {

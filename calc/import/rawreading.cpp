@@ -191,10 +191,17 @@ RawReading::RawReading(const FolderHandle& folder, const std::string& name, cons
 void RawReading::findKnown(const RawProgressRecord& record)
 {
     const uint64_t size = look().size;
-    const std::vector<RawProgress> rows = record.candidates(head_, device_, inode_, path_, static_cast<int64_t>(size));
+    std::vector<RawProgress> rows = record.candidates(head_, device_, inode_, path_, static_cast<int64_t>(size));
     const RawProgress* best = nullptr;
     std::string tail;
-    for (const RawProgress& row : rows) {
+    // A row of an earlier version is looked at only when no row of this one knows the file: it
+    // takes a reading of all it read.
+    const auto earlier =
+        std::stable_partition(rows.begin(), rows.end(), [](const RawProgress& row) { return row.wholeDigest.empty(); });
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        const RawProgress& row = *it;
+        if (it == earlier && best)
+            break;
         if (!holds(row, size, tail))
             continue;
         const bool sameFile = row.device == device_ && row.inode == inode_;

@@ -179,9 +179,18 @@ TEST_F(CollectionFile, ARecordOfAnEarlierVersionIsReadOn)
          "CREATE TABLE rawreads (NAME TEXT PRIMARY KEY NOT NULL, SIZE DECIMAL(20) NOT NULL, DIGEST CHAR(64) "
          "NOT NULL, SEENSIZE DECIMAL(20), SEENTIME DECIMAL(20), CARRY TEXT, ERRFILE TEXT, ERRSIZE DECIMAL(20), "
          "DT TIMESTAMP)");
+    // As the earlier version's last look left it: the file as it is now.
+    struct stat st {};
+    ASSERT_EQ(::stat((collection + "tele.wrk").c_str(), &st), 0);
+    const int64_t modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
     exec(dat(),
-         "INSERT INTO rawreads (NAME, SIZE, DIGEST) VALUES ('" + collection + "tele.wrk', "
-             + std::to_string(call(1).size() + 2) + ", '" + klv::sha256Hex(call(1) + "\r\n") + "')");
+         "INSERT INTO rawreads (NAME, SIZE, DIGEST, SEENSIZE, SEENTIME) VALUES ('" + collection + "tele.wrk', "
+             + std::to_string(call(1).size() + 2) + ", '" + klv::sha256Hex(call(1) + "\r\n") + "', "
+             + std::to_string(st.st_size) + ", " + std::to_string(modified) + ")");
+    // Found so by an import with nothing new, the file gets a row of this version at once: the
+    // next import does not read all it read once more.
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM rawprogress"), "1");
     append(call(2) + "\r\n");
     EXPECT_EQ(textImp(), 1);
     EXPECT_EQ(filed(), 2);
