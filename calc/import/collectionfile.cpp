@@ -84,15 +84,19 @@ public:
 
     // Reads the complete lines that reached the file since the last import, and a last line
     // without its line end once the file stayed as the last import left it (or at once when
-    // `wholeLastLine`). False when the pricing failed: nothing was filed, and the next import
-    // reads the same bytes again.
-    bool readNew(bool wholeLastLine)
+    // `wholeLastLine`). A last line of NUL bytes alone waits while `nulTailWaits`: it is room
+    // that its writer laid out (a file made at its full size) and fills in place, no record.
+    // False when the pricing failed: nothing was filed, and the next import reads the same bytes
+    // again.
+    bool readNew(bool wholeLastLine, bool nulTailWaits = false)
     {
         uint64_t end = raw_.completeEnd(first_.size);
         if (end < first_.size) {
             const bool leftSo =
                 lastLook_ && static_cast<uint64_t>(raw_.known()->offset) == raw_.offset() && *lastLook_ == first_;
-            if (wholeLastLine || (leftSo && staysQuiet(run_, raw_, first_, lastLook_->at)))
+            if (wholeLastLine
+                || (leftSo && !(nulTailWaits && raw_.onlyNulBytes(end, first_.size))
+                    && staysQuiet(run_, raw_, first_, lastLook_->at)))
                 end = first_.size;
         }
         if (end > raw_.offset())
@@ -247,7 +251,7 @@ void ReadCollectionFile(ImportRun& run, const CollectionFileRoad& road)
     const std::string name = collection.find("tele.wrk").value_or("tele.wrk");
     FileReading wrk(run, road, collection, name);
     RawReading& raw = wrk.raw();
-    if (!wrk.readNew(road.ownFile || !raw.nameIsThisFile()))
+    if (!wrk.readNew(road.ownFile || !raw.nameIsThisFile(), true))
         return;
 
     if (!raw.nameIsThisFile()) {

@@ -314,6 +314,23 @@ uint64_t RawReading::completeEnd(uint64_t size) const
     return offset_;
 }
 
+bool RawReading::onlyNulBytes(uint64_t from, uint64_t to) const
+{
+    std::string block;
+    for (uint64_t at = from; at < to;) {
+        block.resize(static_cast<size_t>(std::min<uint64_t>(kBlockBytes, to - at)));
+        const ssize_t n = readAt(file_.get(), block.data(), block.size(), at);
+        if (n < 0)
+            throw std::runtime_error(readError(path_));
+        if (n == 0)
+            return false;
+        if (block.find_first_not_of('\0', 0) < static_cast<size_t>(n))
+            return false;
+        at += static_cast<uint64_t>(n);
+    }
+    return to > from;
+}
+
 bool RawReading::isFile(const FolderHandle& folder, const std::string& name) const
 {
     struct stat named {};

@@ -73,6 +73,8 @@ public:
     RawFileLook look() const;
     // The end of the last complete line between offset() and size (offset() when none ends).
     uint64_t completeEnd(uint64_t size) const;
+    // True when the bytes [from, to) are all NUL bytes (and there are some).
+    bool onlyNulBytes(uint64_t from, uint64_t to) const;
     // True while `name` of folder is the file opened (no other file was renamed onto it, it was
     // not removed).
     bool nameIsThisFile() const;

@@ -304,6 +304,23 @@ TEST_F(CollectionFile, ARecordWrittenAsTheFileIsMovedIsFiled)
     EXPECT_FALSE(fs::exists(collection + "tele.wrk"));
 }
 
+// A writer that lays its file out at its full size (NUL bytes) and writes its records over them in
+// place: the room left is no line, read only once filled, however long it stays so.
+TEST_F(CollectionFile, RoomOfNulBytesLaidOutByItsWriterIsReadOnceFilled)
+{
+    writeFile(collection + "tele.wrk", call(1) + "\r\n" + std::string(8192, '\0'));
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_EQ(textImp(), 0);
+    {
+        std::fstream file(collection + "tele.wrk", std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(static_cast<std::streamoff>(call(1).size() + 2));
+        file << call(2) << "\r\n";
+    }
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_EQ(filed(), 2);
+    EXPECT_EQ(readFile(collection + "hibas.txt"), "");
+}
+
 // A collector that still holds the file open for writing, while another makes a new tele.dat:
 // the file is never moved aside while it is held, however long it stays unchanged, and
 // klvcalc.log names the process that holds the new tele.dat up.
