@@ -49,6 +49,9 @@ struct RawProgress {
     // no reading began since the last filing).
     std::string errorFile;
     int64_t errorSize = 0;
+    // Calls filed before may follow what was read: it was read again from its start (a file
+    // written anew in place, caught midway), so its next reading passes them over too.
+    bool mayRepeat = false;
     // A row of an earlier version, found by its path: the digest of all bytes read, which only a
     // reading of them all can tell (done once; the row then becomes one of this kind).
     std::string wholeDigest;

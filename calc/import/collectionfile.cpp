@@ -58,8 +58,10 @@ bool collectorMovedOn(const FolderHandle& collection, const RawReading& raw)
 }
 
 // Why a file is read from its start though rows knew it, in the words of klvcalc.log.
-std::string readAgainWhy(const RawReading& raw, int language)
+std::string readAgainWhy(const RawReading& raw, bool fromStart, int language)
 {
+    if (!fromStart)
+        return calcWords().text("@cReadAgainGoesOn", language);
     return calcWords().text(raw.start() == RawReading::Start::Changed ? "@cReadAgainChanged" : "@cReadAgainNew",
                             language);
 }
@@ -201,11 +203,16 @@ private:
             run_.calcLog("(TextImp) [" + run_.settings().site.sysName + "] "
                          + ReplaceAllStr(text, "%2", std::to_string(raw_.offset())));
         }
-        // Read from its start, the file's calls may have been filed before: those are passed over.
-        const std::string why = readAgainWhy(raw_, run_.settings().language);
+        // Read from its start, the file's calls may have been filed before: those are passed over,
+        // and so are those of its rest, once some were (a file written anew in place whose first
+        // part the reading found). A file that no longer holds what was read keeps passing them
+        // over until a reading on finds none.
         const bool fromStart = from.offset == 0;
-        if (!run_.price(raw_.path(), {}, {read}, fromStart ? &why : nullptr))
+        const std::string why = readAgainWhy(raw_, fromStart, run_.settings().language);
+        read.mayRepeat = fromStart && raw_.start() == RawReading::Start::Changed;
+        if (!run_.price(raw_.path(), {}, {read}, fromStart || from.mayRepeat ? &why : nullptr))
             return false;
+        raw_.setMayRepeat(read.mayRepeat || run_.passedOver() > 0);
         filed_ = true;
         return true;
     }

@@ -134,13 +134,15 @@ bool ImportRun::price(const std::string& source, const std::vector<RawFileId>& f
         filedOut_ += ctx_.outgoing - filedBefore.outgoing;
         filedIn_ += ctx_.incoming - filedBefore.incoming;
         ctx_.resetCounts();
-        if (const int64_t passed = filedBefore.outgoing + filedBefore.incoming; passed > 0)
+        passedOver_ = filedBefore.outgoing + filedBefore.incoming;
+        if (const int64_t passed = passedOver_; passed > 0)
             calcLog("(TextImp) [" + settings_.site.sysName + "] "
                     + FillArgs(calcWords().text("@cFiledBefore", settings_.language),
                                {source, std::to_string(passed), *readAgain}));
         return true;
     }
     pricingFailed_ = true;
+    passedOver_ = 0;
     if (deferredBy.empty())
         calcLog("(TextImp) [" + settings_.site.sysName + "] "
                 + FillArgs(calcWords().text("@cNotFiledPricing", settings_.language),

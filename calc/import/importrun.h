@@ -66,10 +66,13 @@ public:
     // Prices the work table. On success the calls the readers counted since their last start
     // count as filed, and so do the raw files `files` and how far the files read forward were
     // read (`read`), in the same commit; otherwise klvcalc.log says why nothing was filed from
-    // `source`. readAgain: the calls were read from a file's start, and those filed before are
-    // passed over; klvcalc.log says how many, and why (this text) the file was read again.
+    // `source`. readAgain: the calls may repeat calls filed before (read from a file's start, or
+    // after what such a reading read), and those are passed over; klvcalc.log says how many, and
+    // why (this text).
     bool price(const std::string& source, const std::vector<RawFileId>& files = {},
                const std::vector<RawProgress>& read = {}, const std::string* readAgain = nullptr);
+    // How many calls the last pricing passed over as filed before.
+    int64_t passedOver() const { return passedOver_; }
     // True when the calls of this raw file were filed already (the import that filed them ended
     // before the file was moved aside); noted in klvcalc.log.
     bool alreadyFiled(const RawFileId& file) const;
@@ -123,6 +126,7 @@ private:
     RawFileRecord record_;
     RawProgressRecord progressRecord_;
     int64_t filedOut_ = 0, filedIn_ = 0;
+    int64_t passedOver_ = 0;
     bool pricingFailed_ = false;
 };
 

@@ -218,6 +218,7 @@ void RawReading::findKnown(const RawProgressRecord& record)
     start_ = Start::ReadOn;
     known_ = *best;
     id_ = best->id;
+    mayRepeat_ = best->mayRepeat;
     offset_ = static_cast<uint64_t>(best->offset);
 }
 
@@ -378,6 +379,7 @@ RawProgress RawReading::progress() const
     p.tail = offset_ == 0 ? std::string() : sha256Hex(tail_);
     p.device = device_;
     p.inode = inode_;
+    p.mayRepeat = mayRepeat_;
     return p;
 }
 

@@ -431,6 +431,28 @@ TEST_F(CollectionFile, ARecordThatDiffersOnlyInItsPinCodeIsACallOfItsOwn)
     EXPECT_EQ(filed(), 3);
 }
 
+// A collector that empties tele.wrk and writes every record of it anew, found by an import midway:
+// the records it wrote so far are passed over, and so are the others once they come; only the new
+// ones are filed.
+TEST_F(CollectionFile, AFileWrittenAnewInPlaceFoundMidwayFilesEachCallOnce)
+{
+    const auto calls = [&](int from, int to) {
+        std::string bytes;
+        for (int i = from; i < to; ++i)
+            bytes += call(i) + "\r\n";
+        return bytes;
+    };
+    writeFile(collection + "tele.wrk", calls(1, 7));
+    EXPECT_EQ(textImp(), 6);
+    std::ofstream(collection + "tele.wrk", std::ios::binary | std::ios::trunc) << calls(1, 3);
+    EXPECT_EQ(textImp(), 0);
+    append(calls(3, 8));
+    EXPECT_EQ(textImp(), 1) << "only the record that is new";
+    append(calls(8, 9));
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_EQ(filed(), 8);
+}
+
 // The calls filed before are recognised as many times as they were filed: a file that holds a
 // call twice files it twice, and read again from its start (its record deleted) passes both.
 TEST_F(CollectionFile, ACallTwiceInAFileIsPassedOverTwice)
