@@ -59,17 +59,22 @@ const WordTable& calcWords()
             "The re-pricing lock file of this site is broken, so whether a re-pricing runs cannot be told; the new "
             "calls wait until it is mended (it may be deleted, the programs make it anew), nothing was filed now."),
         row("@cRefusedInput", "%1: %2, ezért nem lett beolvasva.", "%1: %2, so it was not read."),
-        row("@cFiledBefore",
-            "%1: %2 hívása már korábban fel lett dolgozva, ezek most kimaradtak (a fájl az elejétől lett beolvasva: "
-            "%3).",
-            "%1: %2 of its calls were filed before and were passed over now (the file was read from its start: "
-            "%3)."),
-        row("@cReadAgainNew", "nincs feljegyzés arról, meddig lett beolvasva: új fájl, vagy elveszett a feljegyzése",
-            "no record of how far it was read: a new file, or its record was lost"),
+        row("@cFiledBefore", "%1: %2 hívása már korábban fel lett dolgozva, ezek most kimaradtak (%3).",
+            "%1: %2 of its calls were filed before and were passed over now (%3)."),
+        row("@cReadAgainNew",
+            "a fájl az elejétől lett beolvasva: nincs feljegyzés arról, meddig lett beolvasva: új fájl, vagy "
+            "elveszett a feljegyzése",
+            "the file was read from its start: no record of how far it was read: a new file, or its record was "
+            "lost"),
         row("@cReadAgainChanged",
-            "már nem azt tartalmazza, ami beolvasásra került: megrövidült, helyben újraíródott, vagy másik fájl "
-            "került a helyére",
-            "it no longer holds what was read: cut shorter, written anew in place, or another file took its name"),
+            "a fájl az elejétől lett beolvasva: már nem azt tartalmazza, ami beolvasásra került: megrövidült, helyben "
+            "újraíródott, vagy másik fájl került a helyére",
+            "the file was read from its start: it no longer holds what was read: cut shorter, written anew in place, "
+            "or another file took its name"),
+        row("@cReadAgainGoesOn",
+            "a fájl folytatása annak, ami az elejétől újra lett olvasva: a korábban feldolgozott hívásai itt "
+            "folytatódhatnak",
+            "the rest of a file read again from its start: its calls filed before may go on in it"),
         row("@cNotFiledPricing",
             "%1 beolvasott hívás nem lett feldolgozva, az árazásuk nem sikerült; %2 a következő beolvasáskor újra "
             "beolvasásra kerül.",
@@ -81,6 +86,8 @@ const WordTable& calcWords()
         row("@cNoBufferHeader", "nincs kiolvasási fejléc", "no read-out header"),
         row("@cBytesAfterRecord", "%1 bájt az utolsó teljes rekord után", "%1 bytes after the last whole record"),
         row("@cSetAsideAs", "%1: %2; félretéve ezen a néven: %3", "%1: %2; kept as %3"),
+        row("@cHeldForWriting", "%1: a(z) %2 folyamat írásra nyitva tartja, így a(z) %3 addig vár.",
+            "%1: process %2 holds it open for writing, so %3 waits until then."),
         row("@cKeptHere", "a fájl itt maradt meg helyette: %1", "the file was kept here instead: %1"),
         row("@cCutWhileRead", "%1: a fájl megrövidült olvasás közben; %2 bájtig lett beolvasva.",
             "%1: cut shorter while it was read; read up to %2 bytes."),

@@ -8,7 +8,10 @@ namespace klv::calc {
 
 namespace {
 
-constexpr const char* kSameFields[] = {"EXT", "DDATE", "START", "DUR", "CALLED", "CO"};
+// The duplicate rule's six fields, and the PIN and account codes that the record carries and
+// the rule leaves aside: a record read again is alike in all, two records that differ in them
+// are two calls.
+constexpr const char* kSameFields[] = {"EXT", "DDATE", "START", "DUR", "CALLED", "CO", "PIN", "ACC"};
 
 std::string qualified(const std::string& schema, const std::string& table)
 {

@@ -2,10 +2,11 @@
 // The calls of a raw file read again from its start (a file that no longer holds what was read
 // of it, a file delivered again, one whose record of how far it was read was lost) that were
 // filed before: recognised among the calls just filed into a monthly table and passed over, so
-// that no call is filed twice whatever happened to its file. A call is recognised as the
-// duplicate rule finds one (extension, date, start, duration, called number and trunk port
-// alike, killdups.h), as many times as the table held it before: a file that holds one call twice
-// keeps both when neither was filed before. Only the new calls not later than every call filed
+// that no call is filed twice whatever happened to its file. A call is recognised by the fields
+// of the duplicate rule (extension, date, start, duration, called number and trunk port alike,
+// killdups.h) and the PIN and account codes of its record, as many times as the table held it
+// before: a file that holds one call twice keeps both when neither was filed before, and a
+// record that differs from one filed only in its PIN or account code is a call of its own. Only the new calls not later than every call filed
 // before are looked for, in one pass over the table; a month whose calls all come later (the
 // ordinary new file) costs the latest moment only, and the table keeps no index for this, so a
 // file read on pays nothing for it.

@@ -636,8 +636,14 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
                 runWrite({"(CalcForm) ", true, "DROP TABLE IF EXISTS dat." + quoteIdent(b.backupTable), {}, {}, {}});
         for (const RawFileId& f : options_.filedFiles)
             RawFileRecord::markFiled(*siteDb_, "dat", f);
-        for (const RawProgress& p : options_.filedProgress)
+        // Calls passed over as filed before may go on after what was read (a file written anew in
+        // place, caught midway): its record says so, and the next reading passes them over too.
+        const FiledBefore* before = options_.filedBefore;
+        const bool passedAny = before && before->incoming + before->outgoing > 0;
+        for (RawProgress p : options_.filedProgress) {
+            p.mayRepeat = p.mayRepeat || passedAny;
             RawProgressRecord::markRead(*siteDb_, "dat", p);
+        }
         crashPoint("filed");
         tx.commit();
         crashPoint("committed");

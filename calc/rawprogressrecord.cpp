@@ -25,7 +25,7 @@ std::string progressTable(std::string_view schema, const char* name = kProgressT
 
 constexpr const char* kProgressColumns =
     "ID, NAME, SIZE, HEAD, TAIL, DEV, INO, SEENSIZE, SEENTIME, SEENAT, CARRY, ERRFILE, "
-    "ERRSIZE";
+    "ERRSIZE, REPEATS";
 
 RawProgress rowOf(Statement& st)
 {
@@ -43,6 +43,7 @@ RawProgress rowOf(Statement& st)
     p.carry = st.field(10).text();
     p.errorFile = st.field(11).text();
     p.errorSize = st.field(12).integer();
+    p.mayRepeat = st.field(13).integer() != 0;
     return p;
 }
 
@@ -61,6 +62,7 @@ Params paramsOf(const RawProgress& p)
             {"carry", p.carry.empty() ? Value() : Value(p.carry)},
             {"errfile", p.errorFile.empty() ? Value() : Value(p.errorFile)},
             {"errsize", p.errorSize},
+            {"repeats", int64_t{p.mayRepeat ? 1 : 0}},
             {"dt", Clock::now()}};
 }
 
@@ -73,20 +75,21 @@ int64_t writeRow(Database& db, std::string_view schema, const RawProgress& p)
         db.execute("UPDATE " + progressTable(schema)
                        + " SET NAME = :name, SIZE = :size, HEADSIZE = :headsize, HEAD = :head, TAIL = :tail, DEV = "
                          ":dev, INO = :ino, SEENSIZE = :seensize, SEENTIME = :seentime, SEENAT = :seenat, CARRY = "
-                         ":carry, ERRFILE = :errfile, ERRSIZE = :errsize, DT = :dt WHERE ID = :id",
+                         ":carry, ERRFILE = :errfile, ERRSIZE = :errsize, REPEATS = :repeats, DT = :dt WHERE ID = :id",
                    params);
         // A row deleted meanwhile (by hand) is written anew under its id.
         db.execute("INSERT OR IGNORE INTO " + progressTable(schema)
                        + " (ID, NAME, SIZE, HEADSIZE, HEAD, TAIL, DEV, INO, SEENSIZE, SEENTIME, SEENAT, CARRY, "
-                         "ERRFILE, ERRSIZE, DT) VALUES (:id, :name, :size, :headsize, :head, :tail, :dev, :ino, "
-                         ":seensize, :seentime, :seenat, :carry, :errfile, :errsize, :dt)",
+                         "ERRFILE, ERRSIZE, REPEATS, DT) VALUES (:id, :name, :size, :headsize, :head, :tail, :dev, "
+                         ":ino, :seensize, :seentime, :seenat, :carry, :errfile, :errsize, :repeats, :dt)",
                    params);
         return p.id;
     }
     Statement st = db.prepare("INSERT INTO " + progressTable(schema)
                               + " (NAME, SIZE, HEADSIZE, HEAD, TAIL, DEV, INO, SEENSIZE, SEENTIME, SEENAT, CARRY, "
-                                "ERRFILE, ERRSIZE, DT) VALUES (:name, :size, :headsize, :head, :tail, :dev, :ino, "
-                                ":seensize, :seentime, :seenat, :carry, :errfile, :errsize, :dt) RETURNING ID");
+                                "ERRFILE, ERRSIZE, REPEATS, DT) VALUES (:name, :size, :headsize, :head, :tail, :dev, "
+                                ":ino, :seensize, :seentime, :seenat, :carry, :errfile, :errsize, :repeats, :dt) "
+                                "RETURNING ID");
     for (const auto& [name, value] : params)
         st.bind(name, value);
     if (!st.next())
@@ -126,7 +129,8 @@ Database* RawProgressRecord::store(bool create) const
             throw std::runtime_error(made.error);
         db_ = std::make_unique<Database>(datFolder_);
     }
-    if (create && !tableMade_) {
+    // A table of an earlier build gets the columns it lacks before any look at it.
+    if (!tableMade_ && (create || db_->tableExists(kProgressTable))) {
         ensureTable(*db_);
         tableMade_ = true;
     }
@@ -138,7 +142,11 @@ void RawProgressRecord::ensureTable(Database& db)
     db.exec(std::string("CREATE TABLE IF NOT EXISTS ") + progressTable("")
             + " (ID INTEGER PRIMARY KEY, NAME TEXT, SIZE DECIMAL(20) NOT NULL, HEADSIZE INTEGER NOT NULL, HEAD "
               "CHAR(64), TAIL CHAR(64), DEV DECIMAL(20), INO DECIMAL(20), SEENSIZE DECIMAL(20), SEENTIME "
-              "DECIMAL(20), SEENAT DECIMAL(20), CARRY TEXT, ERRFILE TEXT, ERRSIZE DECIMAL(20), DT TIMESTAMP)");
+              "DECIMAL(20), SEENAT DECIMAL(20), CARRY TEXT, ERRFILE TEXT, ERRSIZE DECIMAL(20), REPEATS INTEGER, DT "
+              "TIMESTAMP)");
+    // Its first rows kept no mark of a file read again.
+    if (!db.hasColumn(kProgressTable, "REPEATS"))
+        db.exec("ALTER TABLE " + progressTable("") + " ADD COLUMN REPEATS INTEGER");
     db.exec("CREATE INDEX IF NOT EXISTS \"rawprogress_head\" ON " + progressTable("") + " (HEADSIZE, HEAD)");
     db.exec("CREATE INDEX IF NOT EXISTS \"rawprogress_file\" ON " + progressTable("") + " (INO, DEV)");
 }
@@ -237,6 +245,26 @@ int64_t RawProgressRecord::note(const RawProgress& progress) const
     forgetOldRow(db, "", progress.path);
     tx.commit();
     return id;
+}
+
+std::vector<RawProgress> RawProgressRecord::unfiledReadings(const std::string& errorFile) const
+{
+    std::vector<RawProgress> found;
+    Database* const store = this->store(false);
+    if (!store || !store->tableExists(kProgressTable))
+        return found;
+    Statement st = store->prepare(std::string("SELECT ") + kProgressColumns + " FROM " + progressTable("")
+                                  + " WHERE ERRFILE = :errfile ORDER BY ERRSIZE");
+    st.bind("errfile", errorFile);
+    while (st.next())
+        found.push_back(rowOf(st));
+    return found;
+}
+
+void RawProgressRecord::forgetUnfiledReading(int64_t id) const
+{
+    if (Database* const store = this->store(false))
+        store->execute("UPDATE " + progressTable("") + " SET ERRFILE = NULL, ERRSIZE = 0 WHERE ID = :id", {{"id", id}});
 }
 
 void RawProgressRecord::markRead(Database& db, std::string_view schema, const RawProgress& progress)

@@ -49,6 +49,9 @@ struct RawProgress {
     // no reading began since the last filing).
     std::string errorFile;
     int64_t errorSize = 0;
+    // Calls filed before may follow what was read: it was read again from its start (a file
+    // written anew in place, caught midway), so its next reading passes them over too.
+    bool mayRepeat = false;
     // A row of an earlier version, found by its path: the digest of all bytes read, which only a
     // reading of them all can tell (done once; the row then becomes one of this kind).
     std::string wholeDigest;
@@ -75,6 +78,10 @@ public:
     // Writes progress outside a filing (a reading that begins, a last line left unread); a file
     // without a row gets one, whose id is returned.
     int64_t note(const RawProgress& progress) const;
+    // The rows whose reading began writing errorFile and filed nothing yet (an import cut short).
+    std::vector<RawProgress> unfiledReadings(const std::string& errorFile) const;
+    // The reading of row id no longer has lines of its own in its error file.
+    void forgetUnfiledReading(int64_t id) const;
 
     // Creates the record's table in db (the DAT database) when it is missing.
     static void ensureTable(Database& db);

@@ -252,14 +252,15 @@ TEST_F(RecordInTwoPieces, UnderTheBatchProgram)
 }
 
 // A record split across the hand-over by a writer that closes tele.dat between its two pieces and
-// opens it again by its name: the first piece ends the file taken over, inside a field, and the
-// second begins the next file. Neither is a call: both go to hibas.txt by their lines, and no call
-// is filed with a cut number.
+// opens it again by its name: the first piece ends the file taken over, inside a field or before
+// its trunk or its direction, and the second begins the next file. Neither is a call: both go to
+// hibas.txt by their lines, and no call is filed with a cut number, nor as an outgoing call on no
+// trunk.
 TEST_F(RecordInTwoPieces, SplitAcrossTheHandOverByAWriterThatReopens)
 {
     const std::string whole = recordText(1);
     for (const Runner runner : {Runner::InProcess, Runner::CloseAfter})
-        for (const size_t cut : {size_t{28}, size_t{31}, size_t{34}}) {
+        for (const size_t cut : {size_t{28}, size_t{31}, size_t{34}, size_t{44}, size_t{46}}) {
             if (runner == Runner::CloseAfter && cut != 31 && !allCloseAfter())
                 continue;
             SCOPED_TRACE(std::to_string(cut) + (runner == Runner::CloseAfter ? " closeafter" : ""));

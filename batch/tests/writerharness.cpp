@@ -147,10 +147,15 @@ int64_t WriterModels::filed()
 
 Outcome WriterModels::outcome(int count)
 {
-    std::map<std::string, std::vector<std::pair<std::string, std::string>>> filed;  // called -> (ext, start)
+    // called -> (ext, start); a call of a record that lost its duration or its trunk is wrong, and
+    // so is any incoming call: the records are all outgoing, of a minute, on trunk 1.
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> filed;
     if (hasTable(dat(), "TO240300.dbf"))
-        for (const auto& r : rows(dat(), "SELECT CALLED, EXT, START FROM \"TO240300.dbf\""))
-            filed[r[0]].emplace_back(r[1], r[2]);
+        for (const auto& r : rows(dat(), "SELECT CALLED, EXT, START, DUR, CO FROM \"TO240300.dbf\""))
+            filed[r[0]].emplace_back(r[3] == "60" && r[4].ends_with("1") ? r[1] : std::string(), r[2]);
+    if (hasTable(dat(), "TI240300.dbf"))
+        for (const auto& r : rows(dat(), "SELECT CALLED, START FROM \"TI240300.dbf\""))
+            filed[r[0]].emplace_back(std::string(), r[1]);
     std::set<std::string> errorLines;
     for (const std::string& line : klv::splitTextLines(readFile(collection + "hibas.txt")))
         errorLines.insert(line);

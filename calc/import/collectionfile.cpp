@@ -58,8 +58,10 @@ bool collectorMovedOn(const FolderHandle& collection, const RawReading& raw)
 }
 
 // Why a file is read from its start though rows knew it, in the words of klvcalc.log.
-std::string readAgainWhy(const RawReading& raw, int language)
+std::string readAgainWhy(const RawReading& raw, bool fromStart, int language)
 {
+    if (!fromStart)
+        return calcWords().text("@cReadAgainGoesOn", language);
     return calcWords().text(raw.start() == RawReading::Start::Changed ? "@cReadAgainChanged" : "@cReadAgainNew",
                             language);
 }
@@ -84,15 +86,19 @@ public:
 
     // Reads the complete lines that reached the file since the last import, and a last line
     // without its line end once the file stayed as the last import left it (or at once when
-    // `wholeLastLine`). False when the pricing failed: nothing was filed, and the next import
-    // reads the same bytes again.
-    bool readNew(bool wholeLastLine)
+    // `wholeLastLine`). A last line of NUL bytes alone waits while `nulTailWaits`: it is room
+    // that its writer laid out (a file made at its full size) and fills in place, no record.
+    // False when the pricing failed: nothing was filed, and the next import reads the same bytes
+    // again.
+    bool readNew(bool wholeLastLine, bool nulTailWaits = false)
     {
         uint64_t end = raw_.completeEnd(first_.size);
         if (end < first_.size) {
             const bool leftSo =
                 lastLook_ && static_cast<uint64_t>(raw_.known()->offset) == raw_.offset() && *lastLook_ == first_;
-            if (wholeLastLine || (leftSo && staysQuiet(run_, raw_, first_, lastLook_->at)))
+            if (wholeLastLine
+                || (leftSo && !(nulTailWaits && raw_.onlyNulBytes(end, first_.size))
+                    && staysQuiet(run_, raw_, first_, lastLook_->at)))
                 end = first_.size;
         }
         if (end > raw_.offset())
@@ -106,8 +112,8 @@ public:
     // True when nobody may still write the file: it stayed as it is now for the quiet time at
     // least (since an earlier look found it so: the last import's, or with `watchNow` this
     // import's first, the rest of the time watched), and no process of this machine holds it open
-    // for writing.
-    bool letGo(bool watchNow)
+    // for writing (one that does is named in klvcalc.log, with the file `waiting` for it).
+    bool letGo(bool watchNow, const std::string& waiting)
     {
         const RawFileLook now = raw_.look();
         int64_t since = 0;
@@ -116,7 +122,14 @@ public:
                 since = look->at;
         if (since == 0 || !staysQuiet(run_, raw_, now, since))
             return false;
-        return !heldOpenForWriting(raw_.fd());
+        std::string holder;
+        if (!heldOpenForWriting(raw_.fd(), &holder))
+            return true;
+        // Nothing else would tell why the next file waits while the holder lives.
+        run_.calcLog(
+            "(TextImp) [" + run_.settings().site.sysName + "] "
+            + FillArgs(calcWords().text("@cHeldForWriting", run_.settings().language), {raw_.path(), holder, waiting}));
+        return false;
     }
 
     // Notes how this import found the file, when nothing that it filed did: the next import
@@ -127,7 +140,9 @@ public:
             return;
         const RawFileLook now = raw_.look();
         const std::optional<RawProgress>& last = raw_.known();
-        if (last && last->seenSize == static_cast<int64_t>(now.size) && last->seenTime == now.modified)
+        // A row of an earlier version is written as one of this kind all the same: found by its
+        // digest of all bytes read, it would cost a reading of them all at each import.
+        if (last && last->id > 0 && last->seenSize == static_cast<int64_t>(now.size) && last->seenTime == now.modified)
             return;
         RawProgress seen = raw_.progress();
         if (last) {
@@ -188,11 +203,16 @@ private:
             run_.calcLog("(TextImp) [" + run_.settings().site.sysName + "] "
                          + ReplaceAllStr(text, "%2", std::to_string(raw_.offset())));
         }
-        // Read from its start, the file's calls may have been filed before: those are passed over.
-        const std::string why = readAgainWhy(raw_, run_.settings().language);
+        // Read from its start, the file's calls may have been filed before: those are passed over,
+        // and so are those of its rest, once some were (a file written anew in place whose first
+        // part the reading found). A file that no longer holds what was read keeps passing them
+        // over until a reading on finds none.
         const bool fromStart = from.offset == 0;
-        if (!run_.price(raw_.path(), {}, {read}, fromStart ? &why : nullptr))
+        const std::string why = readAgainWhy(raw_, fromStart, run_.settings().language);
+        read.mayRepeat = fromStart && raw_.start() == RawReading::Start::Changed;
+        if (!run_.price(raw_.path(), {}, {read}, fromStart || from.mayRepeat ? &why : nullptr))
             return false;
+        raw_.setMayRepeat(read.mayRepeat || run_.passedOver() > 0);
         filed_ = true;
         return true;
     }
@@ -212,7 +232,7 @@ private:
 // write it (a collector that held the file when it was moved writes into the backup). A backup
 // that no row knows as the file it was (an earlier version's, a file laid there) was never read
 // forward here: it is replaced as it is.
-bool backupMayGo(ImportRun& run, const CollectionFileRoad& road, const FolderHandle& folder)
+bool backupMayGo(ImportRun& run, const CollectionFileRoad& road, const FolderHandle& folder, const std::string& waiting)
 {
     const std::optional<std::string> name = folder.find("tele.bak");
     if (!name || !folder.hasFile(*name))
@@ -224,7 +244,7 @@ bool backupMayGo(ImportRun& run, const CollectionFileRoad& road, const FolderHan
         return false;
     // Only once an import found it as it is: a writer that held the file when it was moved may
     // pause longer than the quiet time.
-    if (bak.raw().offset() >= bak.raw().look().size && bak.letGo(false))
+    if (bak.raw().offset() >= bak.raw().look().size && bak.letGo(false, waiting))
         return true;
     bak.noteLook();
     return false;
@@ -238,7 +258,7 @@ void ReadCollectionFile(ImportRun& run, const CollectionFileRoad& road)
     const std::string name = collection.find("tele.wrk").value_or("tele.wrk");
     FileReading wrk(run, road, collection, name);
     RawReading& raw = wrk.raw();
-    if (!wrk.readNew(road.ownFile || !raw.nameIsThisFile()))
+    if (!wrk.readNew(road.ownFile || !raw.nameIsThisFile(), true))
         return;
 
     if (!raw.nameIsThisFile()) {
@@ -247,7 +267,8 @@ void ReadCollectionFile(ImportRun& run, const CollectionFileRoad& road)
         wrk.readRest(raw.look());
         return;
     }
-    if (!road.ownFile && (!collectorMovedOn(collection, raw) || !wrk.letGo(true))) {
+    if (!road.ownFile
+        && (!collectorMovedOn(collection, raw) || !wrk.letGo(true, collection.pathOf(*collection.find("tele.dat"))))) {
         // Its writer may still write it: the next import reads on.
         wrk.noteLook();
         return;
@@ -258,9 +279,10 @@ void ReadCollectionFile(ImportRun& run, const CollectionFileRoad& road)
     if (raw.look() != now || !raw.nameIsThisFile())
         return;  // written meanwhile after all: read on by the next import
     const FolderHandle& bakFolder = road.bakFolder ? *road.bakFolder : run.siteFolder();
-    if (!backupMayGo(run, road, bakFolder))
+    if (!backupMayGo(run, road, bakFolder, raw.path()))
         return;  // the backup is still written: tele.wrk waits for it
-    run.keepAsBackup(name, bakFolder, [&](const FolderHandle& other) { return backupMayGo(run, road, other); });
+    run.keepAsBackup(name, bakFolder,
+                     [&](const FolderHandle& other) { return backupMayGo(run, road, other, raw.path()); });
     // A write between the last look and the move went into the backup, where nobody reads it:
     // what reached the file meanwhile is read now.
     if (!raw.nameIsThisFile())

@@ -138,13 +138,15 @@ bool ImportRun::price(const std::string& source, const std::vector<RawFileId>& f
         filedOut_ += ctx_.outgoing - filedBefore.outgoing;
         filedIn_ += ctx_.incoming - filedBefore.incoming;
         ctx_.resetCounts();
-        if (const int64_t passed = filedBefore.outgoing + filedBefore.incoming; passed > 0)
+        passedOver_ = filedBefore.outgoing + filedBefore.incoming;
+        if (const int64_t passed = passedOver_; passed > 0)
             calcLog("(TextImp) [" + settings_.site.sysName + "] "
                     + FillArgs(calcWords().text("@cFiledBefore", settings_.language),
                                {source, std::to_string(passed), *readAgain}));
         return true;
     }
     pricingFailed_ = true;
+    passedOver_ = 0;
     if (deferredBy.empty())
         calcLog("(TextImp) [" + settings_.site.sysName + "] "
                 + FillArgs(calcWords().text("@cNotFiledPricing", settings_.language),
@@ -179,16 +181,29 @@ int64_t ImportRun::beginReading(const RawProgress& at, const FolderHandle& error
     if (::fstat(file.get(), &st) != 0)
         throw std::runtime_error("Cannot read " + errorFile + ": " + std::strerror(errno));
     const int64_t size = static_cast<int64_t>(st.st_size);
+    // What follows the length noted by a reading cut short is no filed reading's: it goes before
+    // any reading writes, so that no later reading takes back lines that another filed since.
+    // The reading cut short writes its lines again when it is read again.
+    int64_t keep = size;
+    std::string whose;
+    const std::vector<RawProgress> unfiled = progressRecord_.unfiledReadings(errorFile);
+    for (const RawProgress& reading : unfiled)
+        if (reading.errorSize <= keep) {
+            keep = reading.errorSize;
+            whose = reading.path;
+        }
+    if (keep < size) {
+        if (::ftruncate(file.get(), static_cast<off_t>(keep)) != 0)
+            throw std::runtime_error("Cannot write " + errorFile + ": " + std::strerror(errno));
+        calcLog("(TextImp) " + FillArgs(calcWords().text("@cTakenBack", settings_.language), {errorFile, whose}));
+    }
+    for (const RawProgress& reading : unfiled)
+        if (reading.id != at.id)
+            progressRecord_.forgetUnfiledReading(reading.id);
     const std::optional<RawProgress> last = progressRecord_.row(at.id);
     const bool sameReading = last && last->offset == at.offset && last->tail == at.tail;
-    if (sameReading && last->errorFile == errorFile && last->errorSize <= size) {
-        if (size > last->errorSize) {
-            if (::ftruncate(file.get(), static_cast<off_t>(last->errorSize)) != 0)
-                throw std::runtime_error("Cannot write " + errorFile + ": " + std::strerror(errno));
-            calcLog("(TextImp) " + FillArgs(calcWords().text("@cTakenBack", settings_.language), {errorFile, at.path}));
-        }
+    if (sameReading && last->errorFile == errorFile && last->errorSize == keep)
         return at.id;
-    }
     RawProgress noted = at;
     if (sameReading) {
         noted.seenSize = last->seenSize;
@@ -197,7 +212,7 @@ int64_t ImportRun::beginReading(const RawProgress& at, const FolderHandle& error
         noted.carry = last->carry;
     }
     noted.errorFile = errorFile;
-    noted.errorSize = size;
+    noted.errorSize = keep;
     return progressRecord_.note(noted);
 }
 

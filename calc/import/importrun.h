@@ -68,10 +68,13 @@ public:
     // Prices the work table. On success the calls the readers counted since their last start
     // count as filed, and so do the raw files `files` and how far the files read forward were
     // read (`read`), in the same commit; otherwise klvcalc.log says why nothing was filed from
-    // `source`. readAgain: the calls were read from a file's start, and those filed before are
-    // passed over; klvcalc.log says how many, and why (this text) the file was read again.
+    // `source`. readAgain: the calls may repeat calls filed before (read from a file's start, or
+    // after what such a reading read), and those are passed over; klvcalc.log says how many, and
+    // why (this text).
     bool price(const std::string& source, const std::vector<RawFileId>& files = {},
                const std::vector<RawProgress>& read = {}, const std::string* readAgain = nullptr);
+    // How many calls the last pricing passed over as filed before.
+    int64_t passedOver() const { return passedOver_; }
     // True when the calls of this raw file were filed already (the import that filed them ended
     // before the file was moved aside); noted in klvcalc.log.
     bool alreadyFiled(const RawFileId& file) const;
@@ -86,10 +89,10 @@ public:
     const RawProgressRecord& progressRecord() const { return progressRecord_; }
     // Writes progress outside a filing; the file's row id.
     int64_t noteProgress(const RawProgress& progress) const;
-    // Before a raw file is read on from `at` into the error file `name` of errorFolder: a
-    // reading from there that was cut short takes its rejected lines back, so that they are not
-    // written twice; otherwise the error file's length is noted for such a reading. The file's
-    // row id.
+    // Before a raw file is read on from `at` into the error file `name` of errorFolder: the
+    // rejected lines of readings into it that were cut short (of this file or another) are taken
+    // back, so that they are not written twice and no lines filed since go with them; the error
+    // file's length is noted for this reading. The file's row id.
     int64_t beginReading(const RawProgress& at, const FolderHandle& errorFolder, const std::string& name) const;
     // Moves the collection folder's tele.wrk (`wrkName`), read to its end and let go by its
     // writer, to tele.bak of `bakFolder`, by a rename (a copy on another file system; the old
@@ -125,6 +128,7 @@ private:
     RawFileRecord record_;
     RawProgressRecord progressRecord_;
     int64_t filedOut_ = 0, filedIn_ = 0;
+    int64_t passedOver_ = 0;
     bool pricingFailed_ = false;
 };
 

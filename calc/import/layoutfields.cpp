@@ -145,6 +145,12 @@ bool EndsInsideField(size_t length, const ExchangeLayout& l, bool incoming)
         if (column >= 1 && width >= 2 && static_cast<size_t>(column) <= length
             && length < static_cast<size_t>(column) + static_cast<size_t>(width) - 1)
             return true;
+    // Nor may it end before its trunk or its direction: an incoming call whose mark was cut off
+    // would be filed as an outgoing one, on no trunk. The fields after them (a PIN code, an
+    // account code) may be missing from a whole record whose trailing blanks were left out.
+    for (const int column : {l.cop, l.incp})
+        if (column >= 1 && length < static_cast<size_t>(column))
+            return true;
     return false;
 }
 

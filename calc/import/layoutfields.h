@@ -43,9 +43,10 @@ bool IsDataCall(const RecordLine& line, const ExchangeLayout& layout);
 bool EndsBeforeCallFields(size_t length, const ExchangeLayout& layout, bool incoming);
 
 // A line of `length` characters that ends inside a field the layout reads for the call (at or
-// after its first column, before its last). A last line of a file without its line end that
-// does so was cut by the file's end (a writer that writes a record in pieces, one piece in each
-// file): its fields would read cut, a called number "0611" for "06112993".
+// after its first column, before its last), or before its trunk or its direction column. A last
+// line of a file without its line end that does so was cut by the file's end (a writer that
+// writes a record in pieces, one piece in each file): its fields would read cut, a called number
+// "0611" for "06112993", an incoming call as an outgoing one.
 bool EndsInsideField(size_t length, const ExchangeLayout& layout, bool incoming);
 
 // The trimmed text of a field; empty when its position is unusable.

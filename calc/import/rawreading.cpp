@@ -191,10 +191,17 @@ RawReading::RawReading(const FolderHandle& folder, const std::string& name, cons
 void RawReading::findKnown(const RawProgressRecord& record)
 {
     const uint64_t size = look().size;
-    const std::vector<RawProgress> rows = record.candidates(head_, device_, inode_, path_, static_cast<int64_t>(size));
+    std::vector<RawProgress> rows = record.candidates(head_, device_, inode_, path_, static_cast<int64_t>(size));
     const RawProgress* best = nullptr;
     std::string tail;
-    for (const RawProgress& row : rows) {
+    // A row of an earlier version is looked at only when no row of this one knows the file: it
+    // takes a reading of all it read.
+    const auto earlier =
+        std::stable_partition(rows.begin(), rows.end(), [](const RawProgress& row) { return row.wholeDigest.empty(); });
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        const RawProgress& row = *it;
+        if (it == earlier && best)
+            break;
         if (!holds(row, size, tail))
             continue;
         const bool sameFile = row.device == device_ && row.inode == inode_;
@@ -211,6 +218,7 @@ void RawReading::findKnown(const RawProgressRecord& record)
     start_ = Start::ReadOn;
     known_ = *best;
     id_ = best->id;
+    mayRepeat_ = best->mayRepeat;
     offset_ = static_cast<uint64_t>(best->offset);
 }
 
@@ -307,6 +315,23 @@ uint64_t RawReading::completeEnd(uint64_t size) const
     return offset_;
 }
 
+bool RawReading::onlyNulBytes(uint64_t from, uint64_t to) const
+{
+    std::string block;
+    for (uint64_t at = from; at < to;) {
+        block.resize(static_cast<size_t>(std::min<uint64_t>(kBlockBytes, to - at)));
+        const ssize_t n = readAt(file_.get(), block.data(), block.size(), at);
+        if (n < 0)
+            throw std::runtime_error(readError(path_));
+        if (n == 0)
+            return false;
+        if (block.find_first_not_of('\0', 0) < static_cast<size_t>(n))
+            return false;
+        at += static_cast<uint64_t>(n);
+    }
+    return to > from;
+}
+
 bool RawReading::isFile(const FolderHandle& folder, const std::string& name) const
 {
     struct stat named {};
@@ -354,6 +379,7 @@ RawProgress RawReading::progress() const
     p.tail = offset_ == 0 ? std::string() : sha256Hex(tail_);
     p.device = device_;
     p.inode = inode_;
+    p.mayRepeat = mayRepeat_;
     return p;
 }
 

@@ -69,10 +69,14 @@ public:
     // The file's row, once it has one.
     void setId(int64_t id) { id_ = id; }
     int64_t id() const { return id_; }
+    // Calls filed before may follow what was read (RawProgress::mayRepeat).
+    void setMayRepeat(bool mayRepeat) { mayRepeat_ = mayRepeat; }
 
     RawFileLook look() const;
     // The end of the last complete line between offset() and size (offset() when none ends).
     uint64_t completeEnd(uint64_t size) const;
+    // True when the bytes [from, to) are all NUL bytes (and there are some).
+    bool onlyNulBytes(uint64_t from, uint64_t to) const;
     // True while `name` of folder is the file opened (no other file was renamed onto it, it was
     // not removed).
     bool nameIsThisFile() const;
@@ -121,6 +125,7 @@ private:
     Start start_ = Start::New;
     std::optional<RawProgress> known_;
     int64_t id_ = 0;
+    bool mayRepeat_ = false;
     bool cut_ = false;
     std::unique_ptr<Buffer> buffer_;
     std::unique_ptr<std::istream> stream_;

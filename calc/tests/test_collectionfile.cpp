@@ -179,9 +179,18 @@ TEST_F(CollectionFile, ARecordOfAnEarlierVersionIsReadOn)
          "CREATE TABLE rawreads (NAME TEXT PRIMARY KEY NOT NULL, SIZE DECIMAL(20) NOT NULL, DIGEST CHAR(64) "
          "NOT NULL, SEENSIZE DECIMAL(20), SEENTIME DECIMAL(20), CARRY TEXT, ERRFILE TEXT, ERRSIZE DECIMAL(20), "
          "DT TIMESTAMP)");
+    // As the earlier version's last look left it: the file as it is now.
+    struct stat st {};
+    ASSERT_EQ(::stat((collection + "tele.wrk").c_str(), &st), 0);
+    const int64_t modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
     exec(dat(),
-         "INSERT INTO rawreads (NAME, SIZE, DIGEST) VALUES ('" + collection + "tele.wrk', "
-             + std::to_string(call(1).size() + 2) + ", '" + klv::sha256Hex(call(1) + "\r\n") + "')");
+         "INSERT INTO rawreads (NAME, SIZE, DIGEST, SEENSIZE, SEENTIME) VALUES ('" + collection + "tele.wrk', "
+             + std::to_string(call(1).size() + 2) + ", '" + klv::sha256Hex(call(1) + "\r\n") + "', "
+             + std::to_string(st.st_size) + ", " + std::to_string(modified) + ")");
+    // Found so by an import with nothing new, the file gets a row of this version at once: the
+    // next import does not read all it read once more.
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM rawprogress"), "1");
     append(call(2) + "\r\n");
     EXPECT_EQ(textImp(), 1);
     EXPECT_EQ(filed(), 2);
@@ -295,8 +304,26 @@ TEST_F(CollectionFile, ARecordWrittenAsTheFileIsMovedIsFiled)
     EXPECT_FALSE(fs::exists(collection + "tele.wrk"));
 }
 
+// A writer that lays its file out at its full size (NUL bytes) and writes its records over them in
+// place: the room left is no line, read only once filled, however long it stays so.
+TEST_F(CollectionFile, RoomOfNulBytesLaidOutByItsWriterIsReadOnceFilled)
+{
+    writeFile(collection + "tele.wrk", call(1) + "\r\n" + std::string(8192, '\0'));
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_EQ(textImp(), 0);
+    {
+        std::fstream file(collection + "tele.wrk", std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(static_cast<std::streamoff>(call(1).size() + 2));
+        file << call(2) << "\r\n";
+    }
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_EQ(filed(), 2);
+    EXPECT_EQ(readFile(collection + "hibas.txt"), "");
+}
+
 // A collector that still holds the file open for writing, while another makes a new tele.dat:
-// the file is never moved aside while it is held, however long it stays unchanged.
+// the file is never moved aside while it is held, however long it stays unchanged, and
+// klvcalc.log names the process that holds the new tele.dat up.
 TEST_F(CollectionFile, AFileHeldForWritingIsNotMovedAside)
 {
     writeFile(collection + "tele.wrk", call(1) + "\r\n");
@@ -306,6 +333,9 @@ TEST_F(CollectionFile, AFileHeldForWritingIsNotMovedAside)
     EXPECT_EQ(textImp(), 1);
     EXPECT_EQ(textImp(), 0);
     EXPECT_TRUE(fs::exists(collection + "tele.wrk")) << "held";
+    EXPECT_THAT(calcLog(),
+                Contains(AllOf(HasSubstr(collection + "tele.wrk: a(z) " + std::to_string(::getpid()) + " ("),
+                               HasSubstr("írásra nyitva tartja, így a(z) " + collection + "tele.dat addig vár"))));
     const std::string late = call(2) + "\r\n";
     EXPECT_EQ(::write(held, late.data(), late.size()), static_cast<ssize_t>(late.size()));
     ::close(held);
@@ -334,6 +364,31 @@ TEST_F(CollectionFile, ABackupWrittenAfterItsMoveIsReadBeforeItIsReplaced)
     EXPECT_EQ(filed(), 3);
 }
 
+// A reading of tele.bak cut short after it wrote its rejected lines (a killed import), then a
+// reading of tele.wrk that filed its calls and rejected lines of its own: the backup's next
+// reading takes back only what is its own. Each rejected line is in hibas.txt once.
+TEST_F(CollectionFile, AReadingCutShortTakesBackOnlyItsOwnRejectedLines)
+{
+    writeFile(collection + "tele.wrk", call(1) + "\r\n");
+    writeFile(collection + "tele.dat", "");
+    EXPECT_EQ(textImp(), 1);
+    std::ofstream(site + "tele.bak", std::ios::binary | std::ios::app) << "BACKUP'S\r\n" << call(2) << "\r\n";
+    writeFile(collection + "tele.wrk", "");
+    observeCrashPoints([](const char* point) {
+        if (std::string(point) == "read")
+            throw std::runtime_error("killed");
+    });
+    textImp();
+    observeCrashPoints({});
+    ASSERT_EQ(readFile(collection + "hibas.txt"), "BACKUP'S\r\n");
+    append("WORK FILE'S\r\n" + call(3) + "\r\n");
+    EXPECT_EQ(textImp(), 2);
+    EXPECT_EQ(filed(), 3);
+    const std::string rejected = readFile(collection + "hibas.txt");
+    EXPECT_THAT(rejected, HasSubstr("WORK FILE'S\r\n"));
+    EXPECT_EQ(rejected.size(), std::string("BACKUP'S\r\nWORK FILE'S\r\n").size()) << rejected;
+}
+
 // A record changed in place among the last bytes read (which tell whether the file still holds
 // what was read): the file is read again from its start, the calls filed before are passed over,
 // said in klvcalc.log, and the record changed is filed as the call it now is.
@@ -351,6 +406,51 @@ TEST_F(CollectionFile, ARecordChangedInPlaceAmongTheLastBytesReadIsFiledAsItIsNo
     EXPECT_EQ(filed(), 4);
     EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM \"TO240300.dbf\" WHERE CALLED = '0662123459'"), "1");
     EXPECT_THAT(calcLog(), Contains(HasSubstr("tele.wrk: 1 hívása már korábban fel lett dolgozva")));
+}
+
+// A new file whose first record differs from the last one filed only in its PIN code (which the
+// duplicate rule leaves aside): another person's call of the same second, filed as its own.
+TEST_F(CollectionFile, ARecordThatDiffersOnlyInItsPinCodeIsACallOfItsOwn)
+{
+    std::map<std::string, klv::Value> withPin = kFixedLayout;
+    withPin.erase("NevP");
+    withPin.erase("NevL");
+    withPin["PINP"] = 49;
+    withPin["PINL"] = 4;
+    layout("TESTPBX", withPin);
+    const auto pinCall = [&](const std::string& pin) { return fixedCallLine("100", "0662123451", "05", pin); };
+    writeFile(collection + "tele.wrk", pinCall("") + "\r\n");
+    writeFile(collection + "tele.dat", "");
+    EXPECT_EQ(textImp(), 1);
+    ASSERT_FALSE(fs::exists(collection + "tele.wrk"));
+    writeFile(collection + "tele.wrk", pinCall("4711") + "\r\n" + call(2) + "\r\n");
+    EXPECT_EQ(textImp(), 2);
+    EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM \"TO240300.dbf\" WHERE CALLED = '0662123451'"), "2");
+    exec(dat(), "DELETE FROM rawprogress");
+    EXPECT_EQ(textImp(), 0) << "read again from its start: both records were filed";
+    EXPECT_EQ(filed(), 3);
+}
+
+// A collector that empties tele.wrk and writes every record of it anew, found by an import midway:
+// the records it wrote so far are passed over, and so are the others once they come; only the new
+// ones are filed.
+TEST_F(CollectionFile, AFileWrittenAnewInPlaceFoundMidwayFilesEachCallOnce)
+{
+    const auto calls = [&](int from, int to) {
+        std::string bytes;
+        for (int i = from; i < to; ++i)
+            bytes += call(i) + "\r\n";
+        return bytes;
+    };
+    writeFile(collection + "tele.wrk", calls(1, 7));
+    EXPECT_EQ(textImp(), 6);
+    std::ofstream(collection + "tele.wrk", std::ios::binary | std::ios::trunc) << calls(1, 3);
+    EXPECT_EQ(textImp(), 0);
+    append(calls(3, 8));
+    EXPECT_EQ(textImp(), 1) << "only the record that is new";
+    append(calls(8, 9));
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_EQ(filed(), 8);
 }
 
 // The calls filed before are recognised as many times as they were filed: a file that holds a

@@ -166,9 +166,10 @@ TEST_F(FixedReader, ARecordThatEndsBeforeItsCallFieldsOrHoldsANulIsNoCall)
     }
 }
 
-// The file's last line without its line end, cut inside a field (a writer that wrote the rest of
-// the record into the next file): no call is filed with a cut number; the line goes to hibas.txt
-// as read. Cut between fields, or with its line end, it is a call as ever.
+// The file's last line without its line end, cut inside a field or before its direction (a writer
+// that wrote the rest of the record into the next file): no call is filed with a cut number, nor
+// as an outgoing call without its pulses; the line goes to hibas.txt as read. Cut after its
+// direction, between fields, or with its line end, it is a call as ever.
 TEST_F(FixedReader, ALastLineThatEndsInsideAFieldIsNoCall)
 {
     Rec whole;
@@ -182,8 +183,11 @@ TEST_F(FixedReader, ALastLineThatEndsInsideAFieldIsNoCall)
         const ReadResult ended = run(line + "\r\n" + line.substr(0, cut) + "\r\n");
         EXPECT_EQ(ended.rows.size(), 2u) << "with its line end, a record whose trailing blanks were cut";
     }
-    const ReadResult betweenFields = run(line.substr(0, 49));
-    EXPECT_EQ(betweenFields.rows.size(), 1u) << "ends where the pulses begin, after the port";
+    const ReadResult beforeDirection = run(line.substr(0, 49));
+    EXPECT_EQ(beforeDirection.rows.size(), 0u) << "ends where the pulses begin, after the port";
+    EXPECT_EQ(beforeDirection.errors, line.substr(0, 49) + "\r\n");
+    const ReadResult betweenFields = run(line.substr(0, 57));
+    EXPECT_EQ(betweenFields.rows.size(), 1u) << "ends where the PIN code begins, after the direction";
 }
 
 TEST_F(FixedReader, LineEndsAndCodePages)

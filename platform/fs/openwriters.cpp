@@ -43,9 +43,26 @@ bool openForWriting(const std::string& pid, const char* fd)
     return (value & O_ACCMODE) != O_RDONLY;
 }
 
+// "pid (name)", the name as /proc gives it.
+std::string processText(const std::string& pid)
+{
+    std::string name;
+    const int comm = ::open(("/proc/" + pid + "/comm").c_str(), O_RDONLY | O_CLOEXEC);
+    if (comm >= 0) {
+        char text[64];
+        const ssize_t n = ::read(comm, text, sizeof text);
+        ::close(comm);
+        if (n > 0)
+            name.assign(text, static_cast<size_t>(n));
+        while (!name.empty() && name.back() == '\n')
+            name.pop_back();
+    }
+    return name.empty() ? pid : pid + " (" + name + ")";
+}
+
 }  // namespace
 
-bool heldOpenForWriting(int fd)
+bool heldOpenForWriting(int fd, std::string* holder)
 {
     struct stat file {};
     if (::fstat(fd, &file) != 0)
@@ -71,6 +88,8 @@ bool heldOpenForWriting(int fd)
                 continue;
             if (st.st_dev == file.st_dev && st.st_ino == file.st_ino && openForWriting(pid, f->d_name)) {
                 held = true;
+                if (holder)
+                    *holder = processText(pid);
                 break;
             }
         }

@@ -6,10 +6,13 @@
 // are asked through /proc, as fuser asks them. A writer of another user, or on another machine
 // through a file server, is not seen: for those the file's quiet time must tell.
 
+#include <string>
+
 namespace klv {
 
 // True when a process holds the file open on fd (the same file, by device and inode) for
-// writing. The caller's own descriptors count as well.
-bool heldOpenForWriting(int fd);
+// writing. The caller's own descriptors count as well. holder: the first such process, as its
+// number and name ("1234 (klvcoll)").
+bool heldOpenForWriting(int fd, std::string* holder = nullptr);
 
 }  // namespace klv

@@ -206,6 +206,17 @@ std::string itemLineFault(std::string_view line, char separator, int formatField
     return {};
 }
 
+bool chargeHasItsDecimals(std::string_view net)
+{
+    while (!net.empty() && net.back() == ' ')
+        net.remove_suffix(1);
+    const auto digit = [&](size_t fromEnd) {
+        return net[net.size() - fromEnd] >= '0' && net[net.size() - fromEnd] <= '9';
+    };
+    return net.size() >= 4 && digit(1) && digit(2) && (net[net.size() - 3] == ',' || net[net.size() - 3] == '.')
+        && digit(4);
+}
+
 std::vector<std::string> billImportReport(const BillImportResult& r)
 {
     std::string counts = std::to_string(r.inserted) + " tétel felvéve, " + std::to_string(r.duplicates)

@@ -134,6 +134,9 @@ extern const char* const kLongBillLine;
 // The reason a last line without its line end is refused when it is, or begins, an item: the
 // file ends inside it, and what it holds of its fields (a charge among them) may be cut.
 extern const char* const kBillCutInLine;
+// Whether a charge as a bill writes it is whole: the operators write every charge with its two
+// decimals, so one without them on a last line without its line end was cut by the file's end.
+bool chargeHasItsDecimals(std::string_view net);
 // The reason a line holding a NUL byte is refused: no bill text holds one, and a device number
 // with it would be registered as another device.
 extern const char* const kNulInBillLine;

@@ -137,6 +137,8 @@ PannonSplit SplitPannonFile(const std::string& path, const std::string& workFold
                 split.firstDataLine = reader.lineNumber();
             if (reader.lineCut())
                 split.cutLines.push_back(reader.lineNumber());
+            if (!reader.lineEnded())
+                split.unendedLine = reader.lineNumber();
             data.writeLine(raw);
         }
     }
@@ -185,6 +187,11 @@ std::string PannonCodes::PannonPeriodName(const std::string& code) const { retur
 
 std::string PannonCodes::PannonUnitName(const std::string& code) const { return valueByName(units_, code); }
 
+bool PannonCodes::knowsUnit(const std::string& code) const
+{
+    return std::ranges::any_of(units_, [&](const auto& entry) { return equalsNoCase(entry.first, code); });
+}
+
 BillImportResult ImportPannonBill(RightProof<rights::Imp>, const std::string& path, Database& site,
                                   const std::string& sharedFolder, BillImportEvents& events)
 {
@@ -219,6 +226,9 @@ BillImportResult ImportPannonBill(RightProof<rights::Imp>, const std::string& pa
                        itemLineFault(line, ',', pannon::kFields, pannon::kNet, date + " " + clock, time > 0);
                    !fault.empty()) {
             filer.refuse(lineNumber, fault);
+        } else if (lineNumber == split.unendedLine && !codes.knowsUnit(CommaField(line, pannon::kUnit))) {
+            // The file ends inside the unit, the last field: the quantity would be read in none.
+            filer.refuse(lineNumber, kBillCutInLine);
         } else {
             // Every field is there: an item, whether the file ends with a line end or not.
             MobileBillRow row;

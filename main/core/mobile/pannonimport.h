@@ -21,6 +21,7 @@ struct PannonSplit {
     bool headerEnd = false;     // the line "VEND##" after it
     int firstDataLine = 0;      // the bill's line number (from 1) of the first data line, 0 when none
     std::vector<int> cutLines;  // the bill's line numbers of data lines longer than any bill line
+    int unendedLine = 0;        // the bill's last data line when the file ends inside it, else 0
     // Bill items before the header block or inside it, each with its line and why it is refused.
     std::vector<RefusedLine> outOfPlace;
 };
@@ -40,6 +41,8 @@ public:
     std::string PannonCountryName(const std::string& code) const;
     std::string PannonPeriodName(const std::string& code) const;
     std::string PannonUnitName(const std::string& code) const;
+    // Whether the bill's table of units names code.
+    bool knowsUnit(const std::string& code) const;
 
 private:
     using Entries = std::vector<std::pair<std::string, std::string>>;

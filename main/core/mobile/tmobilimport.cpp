@@ -80,6 +80,9 @@ BillImportResult ImportTMobilBill(RightProof<rights::Imp>, const std::string& pa
         } else if (fault = itemLineFault(line, '\t', tmobil::kColumns, tmobil::kNet, timeText, time > 0);
                    !fault.empty()) {
             filer.refuse(lineNumber, fault);
+        } else if (!reader.lineEnded() && !chargeHasItsDecimals(TabField(line, tmobil::kNet))) {
+            // The file ends inside the charge, the last field: "1234,5" or "12" of "1234,56".
+            filer.refuse(lineNumber, kBillCutInLine);
         } else {
             // Every field is there: an item, whether the file ends with a line end or not.
             MobileBillRow row;

@@ -245,12 +245,17 @@ TEST_F(BillItemLines, ALastItemWithoutItsLineEndIsFiledWhenItsFieldsAreAllThere)
         {Bill::TMobil, first + item.substr(0, inNumber), 2,
          "hiányos sor: " + std::to_string(fieldCount(item.substr(0, inNumber), '\t')) + " mező a 23 helyett"});
     cuts.push_back({Bill::TMobil, first + item, 0});
+    // Cut inside its charge, the last field: "1234,5", "1234" and "12" would be other charges.
+    for (const size_t drop : {size_t{1}, size_t{3}, size_t{5}})
+        cuts.push_back({Bill::TMobil, first + item.substr(0, item.size() - drop), 2});
     const std::string total = tmobilTotal("Összesen", "5,00");
     cuts.push_back({Bill::TMobil, first + total.substr(0, total.size() - 2), -1});
     cuts.push_back({Bill::Pannon, pannonFirst + pannonItem, 0});
     cuts.push_back({Bill::Pannon, pannonFirst + pannonItem.substr(0, 5), kPannonHeaderLines + 2,
                     "hiányos sor: 1 mező a 11 helyett"});
     cuts.push_back({Bill::Pannon, pannonFirst + "VEGE,1,10.00", -1});
+    // Cut before its unit, the last field: the quantity would be read in no unit.
+    cuts.push_back({Bill::Pannon, pannonFirst + pannonItem.substr(0, pannonItem.size() - 1), kPannonHeaderLines + 2});
     for (const Cut& c : cuts) {
         SCOPED_TRACE(::testing::PrintToString(c.bytes.substr(c.bytes.find('\n') + 1)));
         Database(site).exec("DELETE FROM \"TMOBIL.DBF\"; DELETE FROM \"TESZKOZ.DB\"");
