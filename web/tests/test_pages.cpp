@@ -415,8 +415,10 @@ TEST_F(LoginBrakes, GuessingANameFromChangingAddressesLeavesItsOwnerIn)
 TEST_F(LoginBrakes, TriesSentAtOnceAreBrakedAsTriesInARow)
 {
     f.addUser("Nagy Béla", "bela", "titok2", kAll);
+    f.addUser("Kiss Cecília", "cili", "titok3", kAll);
     ASSERT_TRUE(accepted(tryLogin("bela", "titok2", "10.0.0.2")));
-    for (const char* peer : {"10.0.0.1", "10.0.0.2"}) {
+    // A name of its own at each address, so that the first one's failures do not brake the second.
+    for (const auto& [peer, name] : {std::pair{"10.0.0.1", "anna"}, std::pair{"10.0.0.2", "cili"}}) {
         f.log.takeLines();
         std::atomic<int> ready{0};
         std::vector<std::thread> tries;
@@ -425,11 +427,11 @@ TEST_F(LoginBrakes, TriesSentAtOnceAreBrakedAsTriesInARow)
                 ++ready;
                 while (ready < 24)
                     std::this_thread::yield();
-                tryLogin("anna", "guess" + std::to_string(i), peer);
+                tryLogin(name, "guess" + std::to_string(i), peer);
             });
         for (std::thread& t : tries)
             t.join();
-        const int64_t checked = logged(f.log.takeLines(), "Sikertelen belépés: anna");
+        const int64_t checked = logged(f.log.takeLines(), std::string("Sikertelen belépés: ") + name);
         EXPECT_LE(checked, 4 + processorsAvailable()) << peer << ": three free failures, the fourth shuts it out";
         EXPECT_GE(checked, 4) << peer;
     }

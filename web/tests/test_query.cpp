@@ -299,6 +299,10 @@ TEST_F(Query, SessionsQueryAtOnceAndEachGetsItsOwnCalls)
         for (const auto& r : rows)
             EXPECT_EQ(r[1], "[" + std::to_string(500 + i) + "] M" + std::to_string(500 + i));
     }
+    // A query's worker counts it done just after its session is told.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (f.core->queries().running() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(f.core->queries().running(), 0);
 }
 
