@@ -105,6 +105,37 @@ protected:
         return f.get("/query.html", "sessid=" + id + "&rt=0" + extra).body;
     }
 
+    // A query posted from the address peer for the session: March's calls of extension 100, or the
+    // form given.
+    WebResponse postFrom(const std::string& peer, const std::string& id,
+                         Fields fields = {{"syear", "2024"},
+                                          {"smonth", "3"},
+                                          {"sday", "1"},
+                                          {"eyear", "2024"},
+                                          {"emonth", "3"},
+                                          {"eday", "31"},
+                                          {"minval", "0"},
+                                          {"ext", "100"}})
+    {
+        WebRequest r;
+        r.method = "POST";
+        r.path = "/query.html";
+        r.query = "sessid=" + id + "&rt=0";
+        r.peer = peer;
+        r.body = f.form(id, fields);
+        return f.core->handle(r);
+    }
+
+    // The work waiting for the processors once n wait (or 10 seconds passed) and `settle` more.
+    int waitingReaches(int n, std::chrono::milliseconds settle = std::chrono::milliseconds(50))
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (f.core->processorTurns().waiting() < n && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(settle);
+        return f.core->processorTurns().waiting();
+    }
+
     WebFixture f;
     int admin = 0;
     int user = 0;
@@ -607,44 +638,20 @@ TEST_F(Query, TheLastFreeWorkerWaitsForAnotherAddress)
     // The test holds the processors, so a query that starts waits for its turn there.
     ProcessorTurns::Turn held(f.core->processorTurns(), "test", "");
     ASSERT_TRUE(held.pass({}));
-    const auto postFrom = [&](const std::string& peer, const std::string& id) {
-        WebRequest r;
-        r.method = "POST";
-        r.path = "/query.html";
-        r.query = "sessid=" + id + "&rt=0";
-        r.peer = peer;
-        r.body = f.form(id,
-                        {{"syear", "2024"},
-                         {"smonth", "3"},
-                         {"sday", "1"},
-                         {"eyear", "2024"},
-                         {"emonth", "3"},
-                         {"eday", "31"},
-                         {"minval", "0"},
-                         {"ext", "100"}});
-        return f.core->handle(r);
-    };
-    const auto started = [&](int n) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (f.core->processorTurns().waiting() < n && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return f.core->processorTurns().waiting();
-    };
     std::vector<std::string> many;
     for (int i = 0; i < 4; ++i) {
         many.push_back(f.login("admin", "pw"));
         postFrom("127.0.0.1", many.back());
     }
-    EXPECT_EQ(started(1), 1) << "of four queries of one address, one starts on the two workers";
+    EXPECT_EQ(waitingReaches(1), 1) << "of four queries of one address, one starts on the two workers";
     const std::string other = f.login("anna", "pw");
     f.grant(user, kUnitExtension, "100");
     postFrom("127.0.0.2", other);
-    EXPECT_EQ(started(2), 2) << "another address's query starts at once";
+    EXPECT_EQ(waitingReaches(2), 2) << "another address's query starts at once";
     f.grant(f.addUser("Cecil", "cecil", "pw", kQuery | kRightExtensions), kUnitExtension, "100");
     const std::string third = f.login("cecil", "pw");
     postFrom("127.0.0.3", third);
-    EXPECT_EQ(started(3), 3) << "a third address's query starts beyond the two workers";
+    EXPECT_EQ(waitingReaches(3), 3) << "a third address's query starts beyond the two workers";
     const std::string again = f.login("anna", "pw");
     postFrom("127.0.0.4", again);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -674,29 +681,18 @@ TEST_F(Query, ASmallQueryStartsBesideAsManyBigOnesAsMayRun)
     }
     ProcessorTurns::Turn held(f.core->processorTurns(), "test", "");
     ASSERT_TRUE(held.pass({}));
+    // Every call of a month, of every unit (the users are administrators).
     const auto postFrom = [&](const std::string& peer, const std::string& id, const char* month) {
-        WebRequest r;
-        r.method = "POST";
-        r.path = "/query.html";
-        r.query = "sessid=" + id + "&rt=0";
-        r.peer = peer;
-        r.body = f.form(id,
-                        {{"syear", "2024"},
-                         {"smonth", month},
-                         {"sday", "1"},
-                         {"eyear", "2024"},
-                         {"emonth", month},
-                         {"eday", "30"},
-                         {"minval", "0"}});
-        return f.core->handle(r);
+        return Query::postFrom(peer, id,
+                               {{"syear", "2024"},
+                                {"smonth", month},
+                                {"sday", "1"},
+                                {"eyear", "2024"},
+                                {"emonth", month},
+                                {"eday", "30"},
+                                {"minval", "0"}});
     };
-    const auto waitingReaches = [&](int n) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (f.core->processorTurns().waiting() < n && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return f.core->processorTurns().waiting();
-    };
+    const auto settled = [&](int n) { return waitingReaches(n, std::chrono::milliseconds(100)); };
     const int most = 2 * f.config.workers;
     std::vector<std::string> sessions;
     for (int u = 0; u <= most + 1; ++u) {
@@ -706,10 +702,10 @@ TEST_F(Query, ASmallQueryStartsBesideAsManyBigOnesAsMayRun)
     }
     for (int u = 0; u < most; ++u)
         postFrom("127.0.1." + std::to_string(u), sessions[static_cast<size_t>(u)], "3");
-    ASSERT_EQ(waitingReaches(most), most) << "one big query of each user starts";
+    ASSERT_EQ(settled(most), most) << "one big query of each user starts";
     postFrom("127.0.2.1", sessions[static_cast<size_t>(most)], "3");
     postFrom("127.0.2.2", sessions[static_cast<size_t>(most + 1)], "4");
-    EXPECT_EQ(waitingReaches(most + 1), most + 1) << "the small one starts, the further big one waits";
+    EXPECT_EQ(settled(most + 1), most + 1) << "the small one starts, the further big one waits";
     held.release();
     for (const std::string& id : sessions)
         EXPECT_TRUE(f.waitQuery(id));
@@ -727,30 +723,6 @@ TEST_F(Query, OneUsersQueriesFromManyAddressesLeaveAnotherUserItsTurn)
     f.grant(user, kUnitExtension, "100");
     ProcessorTurns::Turn held(f.core->processorTurns(), "test", "");
     ASSERT_TRUE(held.pass({}));
-    const auto postFrom = [&](const std::string& peer, const std::string& id) {
-        WebRequest r;
-        r.method = "POST";
-        r.path = "/query.html";
-        r.query = "sessid=" + id + "&rt=0";
-        r.peer = peer;
-        r.body = f.form(id,
-                        {{"syear", "2024"},
-                         {"smonth", "3"},
-                         {"sday", "1"},
-                         {"eyear", "2024"},
-                         {"emonth", "3"},
-                         {"eday", "31"},
-                         {"minval", "0"},
-                         {"ext", "100"}});
-        return f.core->handle(r);
-    };
-    const auto waitingReaches = [&](int n) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (f.core->processorTurns().waiting() < n && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return f.core->processorTurns().waiting();
-    };
     std::vector<std::string> many;
     for (int i = 0; i < 4; ++i) {
         many.push_back(f.login("admin", "pw"));
